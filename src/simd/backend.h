@@ -1,0 +1,18 @@
+// Compile-time choice of the block backend. The engine is built twice from the same sources:
+// with TARN_AVX2=1 the block operations below use 256-bit compares, with TARN_AVX2=0 every one
+// of them is the plain byte loop that defines its result.
+#pragma once
+
+#ifndef TARN_AVX2
+#error "TARN_AVX2 must be defined to 0 or 1 by the build"
+#endif
+
+#if TARN_AVX2
+#include <immintrin.h>
+#endif
+
+namespace tarn::simd {
+
+inline constexpr bool kVectorBuild = TARN_AVX2 != 0;
+
+}  // namespace tarn::simd

@@ -1,0 +1,58 @@
+// 32-byte block masks: bit i is set when byte i of the block belongs to the class. Only for
+// blocks that lie wholly inside the caller's buffer; callers guarantee p + 32 <= last.
+#pragma once
+
+#include <cstdint>
+
+#include "simd/backend.h"
+
+namespace tarn::simd {
+
+inline constexpr int kBlock = 32;
+
+#if TARN_AVX2
+
+inline __m256i load_block(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+inline uint32_t movemask(__m256i v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+
+inline uint32_t mask_eq(const unsigned char* p, unsigned char b) {
+  return movemask(_mm256_cmpeq_epi8(load_block(p), _mm256_set1_epi8(static_cast<char>(b))));
+}
+
+inline uint32_t mask_line_end(const unsigned char* p) {
+  const __m256i v = load_block(p);
+  return movemask(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                  _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+}
+
+// Bytes 9 to 13 and 32.
+inline uint32_t mask_ascii_space(const unsigned char* p) {
+  const __m256i v = load_block(p);
+  // 9..13 maps to -128..-124 after subtracting 9 and flipping the sign bit; a signed compare
+  // then tests the range in one step.
+  const __m256i shifted = _mm256_xor_si256(_mm256_sub_epi8(v, _mm256_set1_epi8(9)),
+                                           _mm256_set1_epi8(static_cast<char>(0x80)));
+  const __m256i in_range = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-123)), shifted);
+  return movemask(_mm256_or_si256(in_range, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))));
+}
+
+// Bytes 9 and 32.
+inline uint32_t mask_blank(const unsigned char* p) {
+  const __m256i v = load_block(p);
+  return movemask(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')),
+                                  _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))));
+}
+
+// UTF-8 continuation bytes, 0x80 to 0xBF.
+inline uint32_t mask_continuation(const unsigned char* p) {
+  const __m256i v = load_block(p);
+  const __m256i top = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0)));
+  return movemask(_mm256_cmpeq_epi8(top, _mm256_set1_epi8(static_cast<char>(0x80))));
+}
+
+#endif  // TARN_AVX2
+
+}  // namespace tarn::simd

@@ -1,0 +1,42 @@
+// Forward searches shared by every parser. The vector build walks whole 32-byte blocks that lie
+// inside [first, last) and finishes with the byte loop; the scalar build is the byte loop alone.
+// Both return exactly the same position, and neither reads at or past last.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "simd/block.h"
+
+namespace tarn::simd {
+
+// First CR or LF in [first, last), or last.
+inline const unsigned char* find_line_end(const unsigned char* first, const unsigned char* last) {
+  const unsigned char* p = first;
+#if TARN_AVX2
+  for (; last - p >= kBlock; p += kBlock) {
+    if (const uint32_t m = mask_line_end(p)) return p + std::countr_zero(m);
+  }
+#endif
+  for (; p != last; ++p) {
+    if (*p == '\r' || *p == '\n') return p;
+  }
+  return last;
+}
+
+// First byte equal to b in [first, last), or last.
+inline const unsigned char* find_byte(const unsigned char* first, const unsigned char* last,
+                                      unsigned char b) {
+  const unsigned char* p = first;
+#if TARN_AVX2
+  for (; last - p >= kBlock; p += kBlock) {
+    if (const uint32_t m = mask_eq(p, b)) return p + std::countr_zero(m);
+  }
+#endif
+  for (; p != last; ++p) {
+    if (*p == b) return p;
+  }
+  return last;
+}
+
+}  // namespace tarn::simd
