@@ -47,11 +47,11 @@ TEST(Capacity, FullPathSegmentsTakesBackTheSegmentsOfTheLine) {
   Capacities caps;
   caps.path_segments = 3;
   const Parsed r = parse_hit_objects(
-      "0,0,0,2,0,B|0:0|L|1:1,1,1\n"        // two segments
-      "0,0,1,2,0,B|2:2|L|3:3,1,1\n"        // the second of its two does not fit
-      "0,0,2,2,0,L|4:4|5:5,1,1\n"          // no segment needed
-      "0,0,3,2,0,B4|6:6,1,1\n"             // one segment: the last slot
-      "0,0,4,2,0,B4|7:7,1,1\n",            // none left
+      "0,0,0,2,0,B|0:0|L|1:1,1,1\n"  // two segments
+      "0,0,1,2,0,B|2:2|L|3:3,1,1\n"  // the second of its two does not fit
+      "0,0,2,2,0,L|4:4|5:5,1,1\n"    // no segment needed
+      "0,0,3,2,0,B4|6:6,1,1\n"       // one segment: the last slot
+      "0,0,4,2,0,B4|7:7,1,1\n",      // none left
       128, caps);
   expect_counts(r, 3, 3, 3, 5, 2);
   const auto s = r.Sliders();
@@ -72,7 +72,7 @@ TEST(Capacity, FullControlPointsTakesBackThePointsOfTheLine) {
       "0,0,1,2,0,L|4:4|5:5|6:6,1,1\n"  // the third point does not fit
       "0,0,2,2,0,L|7:7|8:8,1,1\n"      // fills the pool exactly
       "0,0,3,2,0,L|9:9,1,1\n"
-      "0,0,4,2,0,B,1\n",               // needs no point
+      "0,0,4,2,0,B,1\n",  // needs no point
       14, caps);
   expect_counts(r, 3, 3, 0, 5, 2);
   EXPECT_EQ(r.ControlPoints()[3].X, 7.0f);
@@ -87,8 +87,8 @@ TEST(Capacity, NoRoomAtAll) {
   caps.sliders = 0;
   caps.path_segments = 0;
   caps.control_points = 0;
-  const Parsed r = parse_hit_objects("0,0,0,1,0\n0,0,0,2,0,B,1\n0,0,0,8,0,1\n0,0,0,128,0\n", 128,
-                                     caps);
+  const Parsed r =
+      parse_hit_objects("0,0,0,1,0\n0,0,0,2,0,B,1\n0,0,0,8,0,1\n0,0,0,128,0\n", 128, caps);
   expect_counts(r, 0, 0, 0, 0, 4);
 }
 

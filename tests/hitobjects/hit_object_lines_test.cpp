@@ -37,79 +37,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Leading fields.
         AcceptCase{"256,192,1000,1,0", 14, true, 1},
-        AcceptCase{"256,192,1000,1", 14, false, 0},          // no hit sound
-        AcceptCase{"256,192,1000,1,", 14, false, 0},         // empty hit sound
-        AcceptCase{"256,192,1000,0,0", 14, false, 1},        // no kind bit
-        AcceptCase{"256,192,1000,64,0", 14, false, 1},       // no kind bit
-        AcceptCase{"256", 14, false, 0},                     // ends after x
-        AcceptCase{"256,", 14, false, 0},
-        AcceptCase{"256,192", 14, false, 0},
-        AcceptCase{"256,192,1000", 14, false, 0},
-        AcceptCase{",192,1000,1,0", 14, false, 0},
+        AcceptCase{"256,192,1000,1", 14, false, 0},     // no hit sound
+        AcceptCase{"256,192,1000,1,", 14, false, 0},    // empty hit sound
+        AcceptCase{"256,192,1000,0,0", 14, false, 1},   // no kind bit
+        AcceptCase{"256,192,1000,64,0", 14, false, 1},  // no kind bit
+        AcceptCase{"256", 14, false, 0},                // ends after x
+        AcceptCase{"256,", 14, false, 0}, AcceptCase{"256,192", 14, false, 0},
+        AcceptCase{"256,192,1000", 14, false, 0}, AcceptCase{",192,1000,1,0", 14, false, 0},
         AcceptCase{"256,,1000,1,0", 14, false, 0},
-        AcceptCase{"131072,-131072,0,1,0", 14, true, 1},     // limits themselves
-        AcceptCase{"131073,0,0,1,0", 14, false, 0},
-        AcceptCase{"0,-131073,0,1,0", 14, false, 0},
+        AcceptCase{"131072,-131072,0,1,0", 14, true, 1},  // limits themselves
+        AcceptCase{"131073,0,0,1,0", 14, false, 0}, AcceptCase{"0,-131073,0,1,0", 14, false, 0},
         AcceptCase{"0,0,2147483647,1,0", 14, true, 1},
         AcceptCase{"0,0,-2147483647,1,0", 14, true, 1},
-        AcceptCase{"0,0,2147483648,1,0", 14, false, 0},
-        AcceptCase{"0,0,1e3,1,0", 14, true, 1},
-        AcceptCase{"0,0,nan,1,0", 14, false, 0},
-        AcceptCase{"0,0,inf,1,0", 14, false, 0},
-        AcceptCase{"0,0,0,2147483647,0", 14, true, 1},       // every kind bit set: a circle
+        AcceptCase{"0,0,2147483648,1,0", 14, false, 0}, AcceptCase{"0,0,1e3,1,0", 14, true, 1},
+        AcceptCase{"0,0,nan,1,0", 14, false, 0}, AcceptCase{"0,0,inf,1,0", 14, false, 0},
+        AcceptCase{"0,0,0,2147483647,0", 14, true, 1},  // every kind bit set: a circle
         AcceptCase{"0,0,0,2147483648,0", 14, false, 0},
         AcceptCase{"0,0,0,1,-2147483647", 14, true, 1},
-        AcceptCase{"0,0,0,1.0,0", 14, false, 0},             // type is an integer
-        AcceptCase{"0,0,0,1,0.5", 14, false, 0},
-        AcceptCase{"0,0,0,1,0x", 14, false, 0},
-        AcceptCase{"1234567890,0,0,1,0", 14, false, 0},      // 10 digits everywhere
+        AcceptCase{"0,0,0,1.0,0", 14, false, 0},  // type is an integer
+        AcceptCase{"0,0,0,1,0.5", 14, false, 0}, AcceptCase{"0,0,0,1,0x", 14, false, 0},
+        AcceptCase{"1234567890,0,0,1,0", 14, false, 0},  // 10 digits everywhere
         AcceptCase{"0,1234567890,0,1,0", 14, false, 0},
         AcceptCase{"0,0,1234567890,1,0", 14, true, 1},
-        AcceptCase{"0,0,0,1234567891,0", 14, true, 1},       // odd: a circle
+        AcceptCase{"0,0,0,1234567891,0", 14, true, 1},  // odd: a circle
         AcceptCase{"0,0,0,1,1234567890", 14, true, 1},
         AcceptCase{"0,0,9999999999,1,0", 14, false, 0},
         // Signs and spaces: the number readers take ASCII space around each number.
         AcceptCase{" +1 , -2 , +3 , +1 , +0 ", 14, true, 1},
         AcceptCase{"\t1\t,\t2\t,\t3\t,\t1\t,\t0\t,\t0:0:0:0:", 14, true, 1},
-        AcceptCase{"+-1,0,0,1,0", 14, false, 0},
-        AcceptCase{"- 1,0,0,1,0", 14, false, 0},
-        AcceptCase{"1 2,0,0,1,0", 14, false, 0},
-        AcceptCase{"0,0,0,+ 1,0", 14, false, 0},
-        AcceptCase{"[oops", 14, false, 0},
-        AcceptCase{"[0,0,0,1,0", 14, false, 0},
+        AcceptCase{"+-1,0,0,1,0", 14, false, 0}, AcceptCase{"- 1,0,0,1,0", 14, false, 0},
+        AcceptCase{"1 2,0,0,1,0", 14, false, 0}, AcceptCase{"0,0,0,+ 1,0", 14, false, 0},
+        AcceptCase{"[oops", 14, false, 0}, AcceptCase{"[0,0,0,1,0", 14, false, 0},
         // Circle tails.
-        AcceptCase{"0,0,0,1,0,", 14, true, 1},
-        AcceptCase{"0,0,0,1,0,0:0:0:0:", 14, true, 1},
+        AcceptCase{"0,0,0,1,0,", 14, true, 1}, AcceptCase{"0,0,0,1,0,0:0:0:0:", 14, true, 1},
         AcceptCase{"0,0,0,1,0,0:0:0:0:,junk", 14, true, 1},
         AcceptCase{"0,0,0,1,0,1:2", 14, true, 1},
         AcceptCase{"0,0,0,1,0,1:2:3:4:hit.wav", 14, true, 1},
-        AcceptCase{"0,0,0,1,0,1", 14, false, 1},
-        AcceptCase{"0,0,0,1,0,1:", 14, false, 1},
-        AcceptCase{"0,0,0,1,0,1:2:", 14, false, 1},
-        AcceptCase{"0,0,0,1,0,0:0:abc", 14, false, 1},
+        AcceptCase{"0,0,0,1,0,1", 14, false, 1}, AcceptCase{"0,0,0,1,0,1:", 14, false, 1},
+        AcceptCase{"0,0,0,1,0,1:2:", 14, false, 1}, AcceptCase{"0,0,0,1,0,0:0:abc", 14, false, 1},
         AcceptCase{"0,0,0,1,0;0:0:0:0:", 14, false, 0},
         // Spinner tails.
-        AcceptCase{"0,0,0,8,0", 14, false, 1},
-        AcceptCase{"0,0,0,8,0,", 14, false, 1},
-        AcceptCase{"0,0,0,8,0,2000", 14, true, 1},
-        AcceptCase{"0,0,0,8,0,2000,", 14, true, 1},
+        AcceptCase{"0,0,0,8,0", 14, false, 1}, AcceptCase{"0,0,0,8,0,", 14, false, 1},
+        AcceptCase{"0,0,0,8,0,2000", 14, true, 1}, AcceptCase{"0,0,0,8,0,2000,", 14, true, 1},
         AcceptCase{"0,0,0,8,0,2000,0:0:0:0:", 14, true, 1},
         AcceptCase{"0,0,0,8,0,2000:0:0:0:0:", 14, false, 1},
         AcceptCase{"0,0,0,8,0,2147483648", 14, false, 1},
         AcceptCase{"0,0,0,8,0,2000,x", 14, false, 1},
         // Hold tails.
-        AcceptCase{"0,0,0,128,0", 14, true, 1},
-        AcceptCase{"0,0,0,128,0,", 14, true, 1},
+        AcceptCase{"0,0,0,128,0", 14, true, 1}, AcceptCase{"0,0,0,128,0,", 14, true, 1},
         AcceptCase{"0,0,0,128,0,2000", 14, true, 1},
         AcceptCase{"0,0,0,128,0,2000:0:0:0:0:", 14, true, 1},
         AcceptCase{"0,0,0,128,0,2000,0:0:0:0:", 14, true, 1},
         AcceptCase{"0,0,0,128,0,2000:x", 14, false, 1},
         AcceptCase{"0,0,0,128,0,:0:0:0:0:", 14, false, 1},
-        AcceptCase{"0,0,0,128,0,,", 14, false, 1},
-        AcceptCase{"0,0,0,128,0,2000;", 14, false, 1},
+        AcceptCase{"0,0,0,128,0,,", 14, false, 1}, AcceptCase{"0,0,0,128,0,2000;", 14, false, 1},
         // Sliders: only the shape of the tail here; values in the slider suite.
-        AcceptCase{"0,0,0,2,0", 14, false, 1},
-        AcceptCase{"0,0,0,2,0,", 14, false, 1},
+        AcceptCase{"0,0,0,2,0", 14, false, 1}, AcceptCase{"0,0,0,2,0,", 14, false, 1},
         AcceptCase{"0,0,0,2,0,B,1", 14, true, 1},
         AcceptCase{"0,0,0,2,0,L|1:1,1,100", 14, true, 1}));
 
@@ -211,15 +194,15 @@ TEST(HitObjectLine, FirstCircleOrSliderStartsACombo) {
 TEST(HitObjectLine, SpinnerForcesNextCombo) {
   const Parsed r = parse_hit_objects(
       "0,0,0,1,0\n"
-      "0,0,10,8,0,20\n"   // spinner
-      "0,0,30,8,0,40\n"   // spinner after spinner: no combo without bit 2
-      "0,0,50,1,0\n"      // circle after spinner: combo
-      "0,0,60,1,0\n"      // ordinary circle
-      "0,0,70,9,0\n"      // bits 0 and 3: a circle, not a spinner
-      "0,0,80,2,0,B,1\n"  // so no forced combo here
-      "0,0,90,136,0\n"    // bits 3 and 7: a spinner without end time, rejected
-      "0,0,95,136,0,99\n" // a spinner
-      "0,0,99,128,0\n"    // hold after spinner: holds never start combos
+      "0,0,10,8,0,20\n"     // spinner
+      "0,0,30,8,0,40\n"     // spinner after spinner: no combo without bit 2
+      "0,0,50,1,0\n"        // circle after spinner: combo
+      "0,0,60,1,0\n"        // ordinary circle
+      "0,0,70,9,0\n"        // bits 0 and 3: a circle, not a spinner
+      "0,0,80,2,0,B,1\n"    // so no forced combo here
+      "0,0,90,136,0\n"      // bits 3 and 7: a spinner without end time, rejected
+      "0,0,95,136,0,99\n"   // a spinner
+      "0,0,99,128,0\n"      // hold after spinner: holds never start combos
       "0,0,99,2,0,B,1\n");  // slider after the hold: no combo
   ASSERT_EQ(r.map.HitObjects.count, 10u);
   EXPECT_EQ(r.map.ErrorCount, 1u);

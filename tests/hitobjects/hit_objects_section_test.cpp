@@ -15,18 +15,18 @@ constexpr const char* kMixedFile =
     "Mode: 0\r\n"
     "\r\n"
     "[HitObjects]\r\n"
-    "256,192,1000,5,0,0:0:0:0:\r\n"                       // circle, new combo
+    "256,192,1000,5,0,0:0:0:0:\r\n"  // circle, new combo
     "// a comment line\r\n"
     "   \t \r\n"
     "  // an indented comment\r\n"
     "100,100,1500,2,2,B|200:100|300:150,2,140,2|0|8,0:0|1:2|0:0,1:2:0:0:\r\n"
-    "256,192,2000,12,0,3000,0:0:0:0:\r\n"                 // spinner
-    "64,192,3500,128,0,4000:0:0:0:0:\r\n"                 // hold
-    "  50 , 60 , 4000 , 1 , 8 , 0:0:0:0:custom.wav\r\n"   // spaces around every number
-    "[oops\r\n"                                           // a data line, rejected
-    "0,0,5000,0,0\r\n"                                    // no kind bit, rejected
+    "256,192,2000,12,0,3000,0:0:0:0:\r\n"                // spinner
+    "64,192,3500,128,0,4000:0:0:0:0:\r\n"                // hold
+    "  50 , 60 , 4000 , 1 , 8 , 0:0:0:0:custom.wav\r\n"  // spaces around every number
+    "[oops\r\n"                                          // a data line, rejected
+    "0,0,5000,0,0\r\n"                                   // no kind bit, rejected
     "\n\r\n\r"
-    "10,20,6000,1,0";                                     // no final line end
+    "10,20,6000,1,0";  // no final line end
 
 TEST(HitObjectsSection, ReadsAMixedFile) {
   const Parsed r = parse(kMixedFile);
@@ -98,7 +98,7 @@ TEST(HitObjectsSection, HeaderLinesEndTheSection) {
       "Combo1: 1,2,3\n"
       "[HitObjects]\n"
       "0,0,1,1,0\n"
-      "[]\n"            // a header naming no section
+      "[]\n"  // a header naming no section
       "0,0,2,1,0\n",
       ParseHitObjects | ParseColours | ContinuePastUnknownSections);
   ASSERT_EQ(r.map.HitObjects.count, 2u);

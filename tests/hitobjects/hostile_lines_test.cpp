@@ -14,7 +14,10 @@ std::string long_path(int points, bool with_letters) {
   std::string tail = "B";
   for (int i = 0; i < points; ++i) {
     if (with_letters && i % 2 == 1) tail += "|L";
-    tail += "|" + std::to_string(i % 512) + ":" + std::to_string(i % 384);
+    tail += '|';
+    tail += std::to_string(i % 512);
+    tail += ':';
+    tail += std::to_string(i % 384);
   }
   return tail + ",1,100";
 }
@@ -60,7 +63,9 @@ TEST(HostileLines, NulBytes) {
   };
   const Case cases[] = {
       {"0,0,0,1,0\0"s, false},
-      {"\0"s "0,0,0,1,0"s, false},
+      {"\0"s
+       "0,0,0,1,0"s,
+       false},
       {"0,0\0,0,1,0"s, false},
       {"0,0,0,1,0,\0"s, false},
       {"0,0,0,1,0,0:0:0:0:\0"s, true},  // any text may follow the fourth ":"
@@ -82,7 +87,8 @@ TEST(HostileLines, NulBytes) {
 // cannot be read: stored or rejected and counted, and never a read past the end.
 TEST(HostileLines, TruncatedAtTheInputEnd) {
   const std::string lines[] = {
-      "256,192,12345,6,0,B2|100:100|L|200:200|300.5:-300.5,3,123.5,2|0|8|0,0:0|1:2|0:3|1:1,1:2:0:0:x",
+      "256,192,12345,6,0,B2|100:100|L|200:200|300.5:-300.5,3,123.5,2|0|8|0,0:0|1:2|0:3|1:1,1:2:0:0:"
+      "x",
       " -1.5 , +2.5 , 1e3 , 12 , 3 , 2000 , 0:0:0:0:file",
       "0,0,100,128,0,2000:1:2:3:4:",
   };

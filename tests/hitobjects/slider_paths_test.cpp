@@ -41,68 +41,42 @@ TEST_P(SliderTailAccept, StoredWholeOrNotAtAll) {
 INSTANTIATE_TEST_SUITE_P(
     Tails, SliderTailAccept,
     ::testing::Values(
-        TailCase{"L|100:100|200:100,1,100", 14, true},
-        TailCase{"B,1", 14, true},
-        TailCase{"C|1:1,1", 14, true},
-        TailCase{"P|1:1|2:2|3:3,1,1", 14, true},
-        TailCase{"X|1:1,1,100", 14, false},
-        TailCase{"b|1:1,1,100", 14, false},
-        TailCase{"B", 14, false},
-        TailCase{"B,", 14, false},
-        TailCase{"B|1:1", 14, false},   // the list runs to the line end
-        TailCase{"B|1:1|", 14, false},
-        TailCase{"B|1:1,", 14, false},  // no slide count
-        TailCase{"B|", 14, false},
-        TailCase{"B|1", 14, false},
-        TailCase{"B|1:", 14, false},
-        TailCase{"B|:1,1", 14, false},
-        TailCase{"B|1,1,1", 14, false},
-        TailCase{"B|1:1|,1,1", 14, false},
-        TailCase{"B||1:1,1,1", 14, false},
-        TailCase{"B|1:1;1,1", 14, false},
-        TailCase{"L| 1 : 1 ,1,1", 14, true},
-        TailCase{"L|131072:-131072,1,1", 14, true},
-        TailCase{"L|131073:0,1,1", 14, false},
-        TailCase{"L|0:1e9,1,1", 14, false},
-        TailCase{"L|nan:0,1,1", 14, false},
+        TailCase{"L|100:100|200:100,1,100", 14, true}, TailCase{"B,1", 14, true},
+        TailCase{"C|1:1,1", 14, true}, TailCase{"P|1:1|2:2|3:3,1,1", 14, true},
+        TailCase{"X|1:1,1,100", 14, false}, TailCase{"b|1:1,1,100", 14, false},
+        TailCase{"B", 14, false}, TailCase{"B,", 14, false},
+        TailCase{"B|1:1", 14, false},  // the list runs to the line end
+        TailCase{"B|1:1|", 14, false}, TailCase{"B|1:1,", 14, false},  // no slide count
+        TailCase{"B|", 14, false}, TailCase{"B|1", 14, false}, TailCase{"B|1:", 14, false},
+        TailCase{"B|:1,1", 14, false}, TailCase{"B|1,1,1", 14, false},
+        TailCase{"B|1:1|,1,1", 14, false}, TailCase{"B||1:1,1,1", 14, false},
+        TailCase{"B|1:1;1,1", 14, false}, TailCase{"L| 1 : 1 ,1,1", 14, true},
+        TailCase{"L|131072:-131072,1,1", 14, true}, TailCase{"L|131073:0,1,1", 14, false},
+        TailCase{"L|0:1e9,1,1", 14, false}, TailCase{"L|nan:0,1,1", 14, false},
         // Degrees after the first letter, in every version.
-        TailCase{"B3|0:0|50:50,1,80", 14, true},
-        TailCase{"B3|0:0|50:50,1,80", 128, true},
-        TailCase{"B0|0:0,1,80", 14, false},
-        TailCase{"B0|0:0,1,80", 128, false},
-        TailCase{"B-1|0:0,1,80", 128, false},
-        TailCase{"B2147483647|0:0,1,1", 128, true},
-        TailCase{"B2147483648|0:0,1,1", 128, false},
-        TailCase{"B3", 128, false},
+        TailCase{"B3|0:0|50:50,1,80", 14, true}, TailCase{"B3|0:0|50:50,1,80", 128, true},
+        TailCase{"B0|0:0,1,80", 14, false}, TailCase{"B0|0:0,1,80", 128, false},
+        TailCase{"B-1|0:0,1,80", 128, false}, TailCase{"B2147483647|0:0,1,1", 128, true},
+        TailCase{"B2147483648|0:0,1,1", 128, false}, TailCase{"B3", 128, false},
         TailCase{"B 3|0:0,1,1", 128, false},
         TailCase{"L3|0:0,1,1", 128, false},  // only "B" carries a degree
         // Letters inside the list: segments from version 128, an error before it.
         TailCase{"B|0:0|100:0|L|100:100|200:200,1,300", 14, false},
         TailCase{"B|0:0|100:0|L|100:100|200:200,1,300", 127, false},
         TailCase{"B|0:0|100:0|L|100:100|200:200,1,300", 128, true},
-        TailCase{"B|0:0|L,1,1", 128, false},
-        TailCase{"B|0:0|L", 128, false},
-        TailCase{"B|0:0|L|", 128, false},
-        TailCase{"B|0:0|L|C|1:1,1,1", 128, false},
-        TailCase{"B|0:0|L0|1:1,1,1", 128, false},
-        TailCase{"B|0:0|B0|1:1,1,1", 128, false},
-        TailCase{"B|0:0|B7|1:1,1,1", 128, true},
-        TailCase{"B|0:0|X|1:1,1,1", 128, false},
+        TailCase{"B|0:0|L,1,1", 128, false}, TailCase{"B|0:0|L", 128, false},
+        TailCase{"B|0:0|L|", 128, false}, TailCase{"B|0:0|L|C|1:1,1,1", 128, false},
+        TailCase{"B|0:0|L0|1:1,1,1", 128, false}, TailCase{"B|0:0|B0|1:1,1,1", 128, false},
+        TailCase{"B|0:0|B7|1:1,1,1", 128, true}, TailCase{"B|0:0|X|1:1,1,1", 128, false},
         // Slides.
-        TailCase{"L|1:1,0,1", 14, true},
-        TailCase{"L|1:1,-5,1", 14, true},
-        TailCase{"L|1:1,9000,1", 14, true},
-        TailCase{"L|1:1,9001,1", 14, false},
-        TailCase{"L|1:1,,1", 14, false},
-        TailCase{"L|1:1,1.5,1", 14, false},
+        TailCase{"L|1:1,0,1", 14, true}, TailCase{"L|1:1,-5,1", 14, true},
+        TailCase{"L|1:1,9000,1", 14, true}, TailCase{"L|1:1,9001,1", 14, false},
+        TailCase{"L|1:1,,1", 14, false}, TailCase{"L|1:1,1.5,1", 14, false},
         TailCase{"L|1:1,1;", 14, false},
         // Length.
-        TailCase{"L|1:1,1,-50", 14, true},
-        TailCase{"L|1:1,1,131072", 14, true},
-        TailCase{"L|1:1,1,131073", 14, false},
-        TailCase{"L|1:1,1,", 14, false},
-        TailCase{"L|1:1,1,abc", 14, false},
-        TailCase{"L|1:1,1,100;", 14, false},
+        TailCase{"L|1:1,1,-50", 14, true}, TailCase{"L|1:1,1,131072", 14, true},
+        TailCase{"L|1:1,1,131073", 14, false}, TailCase{"L|1:1,1,", 14, false},
+        TailCase{"L|1:1,1,abc", 14, false}, TailCase{"L|1:1,1,100;", 14, false},
         TailCase{"L|1:1,1,100,", 14, true},
         // Edge sounds are not validated; edge sets are, entry by entry.
         TailCase{"L|1:1,1,100,anything goes|x", 14, true},
@@ -116,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"L|1:1,1,100,2|0,0:0|0:0:0:0:file.wav", 14, true},
         // The slider hit sample: two fields validated.
         TailCase{"L|1:1,1,100,0,0:0,0:0:abc", 14, true},
-        TailCase{"L|1:1,1,100,0,0:0,1:2:", 14, true},
-        TailCase{"L|1:1,1,100,0,0:0,1", 14, false},
+        TailCase{"L|1:1,1,100,0,0:0,1:2:", 14, true}, TailCase{"L|1:1,1,100,0,0:0,1", 14, false},
         TailCase{"L|1:1,1,100,0,0:0,x:0", 14, false},
         TailCase{"L|1:1,1,100,0,0:0,0:0:0:0:,more,fields", 14, true}));
 
@@ -149,10 +122,10 @@ TEST(SliderPath, SlidesAndLength) {
     uint32_t slides;
     double length;
   };
-  for (const Case& c : {Case{"L|1:1,0,10", 1, 10}, Case{"L|1:1,-5,10", 1, 10},
-                        Case{"L|1:1,9000,10", 9000, 10}, Case{"L|1:1,3,-50", 3, 0.0},
-                        Case{"L|1:1,3,-0", 3, 0.0}, Case{"L|1:1,2", 2, 0.0},
-                        Case{"L|1:1,2,12.5", 2, 12.5}, Case{"L|1:1, 2 , 1e2 ", 2, 100}}) {
+  for (const Case& c :
+       {Case{"L|1:1,0,10", 1, 10}, Case{"L|1:1,-5,10", 1, 10}, Case{"L|1:1,9000,10", 9000, 10},
+        Case{"L|1:1,3,-50", 3, 0.0}, Case{"L|1:1,3,-0", 3, 0.0}, Case{"L|1:1,2", 2, 0.0},
+        Case{"L|1:1,2,12.5", 2, 12.5}, Case{"L|1:1, 2 , 1e2 ", 2, 100}}) {
     const Parsed r = parse_slider(c.tail);
     ASSERT_EQ(r.map.Sliders.count, 1u) << c.tail;
     EXPECT_EQ(r.Sliders()[0].Slides, c.slides) << c.tail;
