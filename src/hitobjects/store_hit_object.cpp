@@ -24,10 +24,12 @@ bool store_hit_object(Beatmap* out, HitObjectCounts* counts, HitObject object, i
   const double start = object.Time + static_cast<double>(time_offset);
   const bool combo_bit = (object.Type & kTypeNewCombo) != 0;
   object.Time = start;
-  switch (hit_object_kind(object.Type)) {
+  const HitObjectKind kind = hit_object_kind(object.Type);
+  switch (kind) {
     case HitObjectKind::Circle:
     case HitObjectKind::Slider:
-      if (hit_object_kind(object.Type) == HitObjectKind::Circle) object.EndTime = start;
+      // A slider's end needs the timing points, which this library does not combine.
+      object.EndTime = kind == HitObjectKind::Circle ? start : 0.0;
       object.NewCombo = (counts->hit_objects == 0 || combo_bit || *previous_spinner) ? 1 : 0;
       object.ComboOffset =
           combo_bit
