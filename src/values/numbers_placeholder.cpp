@@ -20,8 +20,8 @@ const unsigned char* parse_double_prefix(const unsigned char* first, const unsig
 const unsigned char* parse_real_prefix(const unsigned char* first, const unsigned char*, double*) {
   return first;
 }
-const unsigned char* parse_double_limited(const unsigned char* first, const unsigned char*, double*,
-                                          double) {
+const unsigned char* parse_double_limited(const unsigned char* first, const unsigned char*,
+                                          double*, double) {
   return first;
 }
 const unsigned char* parse_float_limited(const unsigned char* first, const unsigned char*, float*,
