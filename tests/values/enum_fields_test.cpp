@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/tables.h"
 #include "values/enum_fields.h"
@@ -23,8 +24,8 @@ void run_cases(FieldHandler handler, int32_t Beatmap::*field, int32_t Beatmap::*
     SCOPED_TRACE("\"" + c.text + "\"");
     Beatmap b{};
     b.SampleSet = b.Countdown = 99;
-    const bool ok =
-        handler(&b, c.text.size(), reinterpret_cast<const unsigned char*>(c.text.data()));
+    const std::vector<unsigned char> bytes(c.text.begin(), c.text.end());  // exact size
+    const bool ok = handler(&b, bytes.size(), bytes.data());
     EXPECT_EQ(ok, c.stored.has_value());
     EXPECT_EQ(b.*field, c.stored.value_or(99));
     EXPECT_EQ(b.*other, 99);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/tables.h"
 #include "values/field_handlers.h"
@@ -87,8 +88,9 @@ void run_case(std::string_view key, const std::string& text, bool expect_ok, Bea
   ASSERT_NE(handler, nullptr);
   Beatmap before;
   std::memcpy(&before, &preset, sizeof preset);
-  const bool ok =
-      handler(&preset, text.size(), reinterpret_cast<const unsigned char*>(text.data()));
+  // Exactly the text's size, so a read past the value shows under AddressSanitizer.
+  const std::vector<unsigned char> bytes(text.begin(), text.end());
+  const bool ok = handler(&preset, bytes.size(), bytes.data());
   EXPECT_EQ(ok, expect_ok);
   if (!expect_ok) {
     EXPECT_EQ(std::memcmp(&before, &preset, sizeof preset), 0)
