@@ -32,17 +32,11 @@ bool store_clamped_double(double* field, double low, double high, uint64_t lengt
   return true;
 }
 
-// Compared on the float before widening; a negative zero passes through.
-double clamp_rating(float v) {
-  if (v < 0.0f) return 0.0;
-  if (v > 10.0f) return 10.0;
-  return static_cast<double>(v);
-}
-
+// The rating reader: single precision, clamped to 0 to 10 on the float, then widened.
 bool store_rating(double* field, uint64_t length, const unsigned char* text) {
-  const std::optional<float> v = read_float(length, text);
-  if (!v) return false;
-  *field = clamp_rating(*v);
+  const RealField v = parse_rating(length, text);
+  if (!v.ok) return false;
+  *field = v.value;
   return true;
 }
 
