@@ -137,14 +137,14 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
     if (!in_range(short_len[k], 1, 4)) return false;
   }
 
-  // Digit values, with zeros around the line so every window below stays inside the buffer.
+  // Digit values, with zeros around the line so every window below stays inside the buffer:
+  // the windows reach 13 bytes before the line and 80 bytes into it.
   alignas(32) unsigned char values[128];
-  unsigned char* const line = values + 16;
-  _mm_store_si128(reinterpret_cast<__m128i*>(values), _mm_setzero_si128());
+  unsigned char* const line = values + 32;
+  _mm_store_si128(reinterpret_cast<__m128i*>(line - 16), _mm_setzero_si128());
   _mm256_store_si256(reinterpret_cast<__m256i*>(line), value_lo);
   _mm256_store_si256(reinterpret_cast<__m256i*>(line + 32), value_hi);
   _mm256_store_si256(reinterpret_cast<__m256i*>(line + 64), _mm256_setzero_si256());
-  _mm_store_si128(reinterpret_cast<__m128i*>(line + 96), _mm_setzero_si128());
 
   const __m256i tens = _mm256_set1_epi16(0x010A);          // byte pairs: 10 * high digit + low
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 100 * high pair + low pair
