@@ -75,6 +75,12 @@ TEST(ParseDoublePrefix, Table) {
       {"", 0, 0},
       {" \t", 0, 0},
       {"\n1", 0, 0},
+      {"\v1", 0, 0},
+      {"\f1", 0, 0},
+      {"\r1", 0, 0},
+      {"\xC2\xA0"
+       "1",
+       0, 0},  // a no-break space is never skipped
       {"- 1", 0, 0},
       {"+ 1", 0, 0},
       {"0x10", 1, 0.0},
@@ -115,6 +121,12 @@ TEST(ParseRealPrefix, FastAndGeneralRoutesAgree) {
       {"1.5e3,", 5, 1500.0},
       {"12:", 2, 12.0},
       {"0.1234567890123456789", 21, 0.1234567890123456789},
+      {"9007199254740992", 16, 9007199254740992.0},
+      {"9007199254740993", 16, 9007199254740992.0},  // over 2^53: ties to even
+      {"9007199254740995", 16, 9007199254740996.0},
+      {"900719925474099.25", 18, 900719925474099.25},
+      {"1234567890123456789", 19, 1234567890123456789.0},
+      {"123456789012345678.9", 20, 123456789012345678.9},
       {" 7", 2, 7.0},  // blanks only reach the general route
       {"+-5", 0, 0},
       {"inf", 3, kInf},
@@ -143,6 +155,10 @@ TEST(ParseDoubleLimited, Table) {
   const LimitedCase cases[] = {
       {"3  ,", big, 3, 3.0},
       {"\r\n 3\t\n", big, 6, 3.0},
+      {"\v\f3\v\f,", big, 5, 3.0},
+      {"- 5", big, 0, 0},
+      {"+-5", big, 0, 0},
+      {"1e-5", big, 4, 1e-5},
       {"-2.5e3", big, 6, -2500.0},
       {"+4", big, 2, 4.0},
       {"2147483647", big, 10, 2147483647.0},
@@ -201,6 +217,10 @@ TEST(ParseRealField, Table) {
       {"\n1.5", std::nullopt},
       {"1.5\n", std::nullopt},
       {"1.5\r", std::nullopt},
+      {"1.5\v", std::nullopt},
+      {"\f1.5", std::nullopt},
+      {"1.5\xC2\xA0", std::nullopt},
+      {"9007199254740993", std::nullopt},
       {"5x", std::nullopt},
       {"2147483648", std::nullopt},
       {"-2147483647.5", std::nullopt},
@@ -233,6 +253,10 @@ TEST(ParseFloatLimited, Table) {
       {"-0", field, 2, -0.0f},
       {"16777217", field, 8, 16777216.0f},  // float rounding, ties to even
       {"16777219", field, 8, 16777220.0f},
+      {"16777216.5", field, 10, 16777216.0f},
+      {"0.1", field, 3, 0.1f},
+      {"\v\f1\v\f", field, 5, 1.0f},
+      {"3.4028235e38", kInfF, 12, 3.4028235e38f},
       {"99999999", field, 8, 100000000.0f},
       {"5.1", field, 3, 5.1f},
       {"0.7", field, 3, 0.7f},
@@ -289,10 +313,13 @@ TEST(ParseFloatLimited, ConvertsWithoutDoubleRounding) {
 
 TEST(ParseFloatField, Table) {
   const std::pair<std::string, std::optional<float>> cases[] = {
-      {"5.1", 5.1f},         {"0.7", 0.7f},         {"5\r", 5.0f},
-      {"\r\n 5 \t\r", 5.0f}, {"-0", -0.0f},         {"1e10", std::nullopt},
-      {"inf", std::nullopt}, {"nan", std::nullopt}, {"", std::nullopt},
-      {"5 5", std::nullopt}, {"5x", std::nullopt},  {"2147483648", 2147483648.0f},
+      {"5.1", 5.1f},         {"0.7", 0.7f},
+      {"5\r", 5.0f},         {"\r\n 5 \t\r", 5.0f},
+      {"-0", -0.0f},         {"1e10", std::nullopt},
+      {"inf", std::nullopt}, {"nan", std::nullopt},
+      {"", std::nullopt},    {"5 5", std::nullopt},
+      {"5x", std::nullopt},  {"2147483648", 2147483648.0f},
+      {"\v5\f", 5.0f},       {"5\xC2\xA0", std::nullopt},
   };
   for (const auto& [input, expected] : cases) {
     const NumberText text(input);
