@@ -34,10 +34,29 @@ constexpr std::array<std::array<uint8_t, 16>, 64> make_column_shuffles() {
 
 alignas(16) constexpr auto kColumnShuffles = make_column_shuffles();
 
-// Loading 16 bytes at kTailMask + d keeps the last d bytes of a 16-byte window (d = 0 to 16).
-alignas(32) constexpr std::array<uint8_t, 32> kTailMask = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// Shuffle controls that move the first d bytes of a window to the end of a slot, zeros before:
+// kRightAlign16[d] fills a 16-byte slot (d = 0 to 16), kRightAlign8[d] the low 8 bytes (d = 0 to
+// 8, high bytes zero).
+constexpr std::array<std::array<uint8_t, 16>, 17> make_right_align16() {
+  std::array<std::array<uint8_t, 16>, 17> table{};
+  for (int d = 0; d <= 16; ++d) {
+    for (int j = 0; j < 16; ++j)
+      table[d][j] = j >= 16 - d ? static_cast<uint8_t>(j - (16 - d)) : 0x80;
+  }
+  return table;
+}
+constexpr std::array<std::array<uint8_t, 16>, 9> make_right_align8() {
+  std::array<std::array<uint8_t, 16>, 9> table{};
+  for (int d = 0; d <= 8; ++d) {
+    for (int j = 0; j < 16; ++j) {
+      table[d][j] = j < 8 && j >= 8 - d ? static_cast<uint8_t>(j - (8 - d)) : 0x80;
+    }
+  }
+  return table;
+}
+
+alignas(16) constexpr auto kRightAlign16 = make_right_align16();
+alignas(16) constexpr auto kRightAlign8 = make_right_align8();
 
 constexpr uint64_t kPow10[14] = {
     1,        10,        100,        1000,        10000,        100000,        1000000,
@@ -57,15 +76,11 @@ inline bool in_range(unsigned v, unsigned lowest, unsigned highest) {
   return v - lowest <= highest - lowest;
 }
 
-inline uint64_t load_u64(const unsigned char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
+inline __m128i load16(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-
-// The last n (1 to 8) bytes of the 8 bytes that end at p.
-inline uint64_t tail_bytes(const unsigned char* p, unsigned n) {
-  return load_u64(p - 8) & (~uint64_t{0} << (8 * (8 - n)));
+inline __m128i control(const std::array<uint8_t, 16>& row) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(row.data()));
 }
 
 }  // namespace
@@ -75,17 +90,17 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   const unsigned len = static_cast<unsigned>(end - first);
   if (end - first < 15 || end - first > 64) return false;
 
-  __m256i lo, hi;
-  if (buffer_end - first >= 64) {
-    lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
-    hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 32));
-  } else {
-    // Near the end of the input: never load past it.
-    alignas(32) unsigned char copy[64] = {};
+  // Every load below lies within 80 bytes of the line start. Near the end of the input the line
+  // is copied first, so nothing past the input is ever read.
+  alignas(32) unsigned char copy[80];
+  const unsigned char* src = first;
+  if (buffer_end - first < 80) {
+    std::memset(copy, 0, sizeof copy);
     std::memcpy(copy, first, len);
-    lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(copy));
-    hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(copy + 32));
+    src = copy;
   }
+  __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
   // Bytes past the line become 0, which belongs to no class below.
   const __m256i index =
       _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -94,9 +109,9 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   lo = _mm256_and_si256(lo, _mm256_cmpgt_epi8(n, index));
   hi = _mm256_and_si256(hi, _mm256_cmpgt_epi8(n, _mm256_add_epi8(index, _mm256_set1_epi8(32))));
 
-  const __m256i zero_char = _mm256_set1_epi8('0');
-  const __m256i value_lo = _mm256_sub_epi8(lo, zero_char);
-  const __m256i value_hi = _mm256_sub_epi8(hi, zero_char);
+  const __m256i zero_chars = _mm256_set1_epi8('0');
+  const __m256i value_lo = _mm256_sub_epi8(lo, zero_chars);
+  const __m256i value_hi = _mm256_sub_epi8(hi, zero_chars);
   const __m256i nine = _mm256_set1_epi8(9);
   const uint64_t digit = mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(value_lo, nine), value_lo),
                                 _mm256_cmpeq_epi8(_mm256_min_epu8(value_hi, nine), value_hi));
@@ -117,7 +132,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
 
   // Column 2: an optional "-", then digits with at most one "."; nothing else anywhere.
   const unsigned beat_first = c[0] + 1;
-  const bool negative = first[beat_first] == '-';
+  const bool negative = src[beat_first] == '-';
   const unsigned int_first = beat_first + (negative ? 1 : 0);
   const uint64_t beat_dot = dot & bits_below(c[1]) & ~bits_below(int_first);
   if (std::popcount(beat_dot) > 1) return false;
@@ -137,28 +152,19 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
     if (!in_range(short_len[k], 1, 4)) return false;
   }
 
-  // Digit values, with zeros around the line so every window below stays inside the buffer:
-  // the windows reach 13 bytes before the line and 80 bytes into it.
-  alignas(32) unsigned char values[128];
-  unsigned char* const line = values + 32;
-  _mm_store_si128(reinterpret_cast<__m128i*>(line - 16), _mm_setzero_si128());
-  _mm256_store_si256(reinterpret_cast<__m256i*>(line), value_lo);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(line + 32), value_hi);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(line + 64), _mm256_setzero_si256());
-
   const __m256i tens = _mm256_set1_epi16(0x010A);          // byte pairs: 10 * high digit + low
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 100 * high pair + low pair
 
   // Columns 3 to 5 in the low lane, 6 to 8 in the high lane, one 4-byte slot each.
-  const __m128i window_3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c[1] + 1));
-  const __m128i window_6 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c[4] + 1));
+  // Windows hold digit values; the shuffles turn every byte they do not select into 0.
+  const __m128i zero_char = _mm_set1_epi8('0');
+  const __m128i window_3 = _mm_sub_epi8(load16(src + c[1] + 1), zero_char);
+  const __m128i window_6 = _mm_sub_epi8(load16(src + c[4] + 1), zero_char);
   const unsigned shuffle_3 = (short_len[0] - 1) * 16 + (short_len[1] - 1) * 4 + short_len[2] - 1;
   const unsigned shuffle_6 = (short_len[3] - 1) * 16 + (short_len[4] - 1) * 4 + short_len[5] - 1;
   const __m256i gathered = _mm256_shuffle_epi8(
       _mm256_set_m128i(window_6, window_3),
-      _mm256_set_m128i(
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kColumnShuffles[shuffle_6].data())),
-          _mm_load_si128(reinterpret_cast<const __m128i*>(kColumnShuffles[shuffle_3].data()))));
+      _mm256_set_m128i(control(kColumnShuffles[shuffle_6]), control(kColumnShuffles[shuffle_3])));
   const __m256i small = _mm256_madd_epi16(_mm256_maddubs_epi16(gathered, tens), hundreds);
   alignas(32) int32_t columns[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(columns), small);
@@ -167,12 +173,13 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
 
   // Column 1 and the integer digits of column 2 in the low lane (8 bytes each), the fraction
   // digits of column 2 in the high lane (16 bytes), all right-aligned.
-  const __m128i wide_ints =
-      _mm_set_epi64x(static_cast<int64_t>(tail_bytes(line + int_end, int_len)),
-                     static_cast<int64_t>(tail_bytes(line + c[0], c[0])));
-  const __m128i fraction =
-      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c[1] - 16)),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailMask.data() + frac_len)));
+  const __m128i time_digits =
+      _mm_shuffle_epi8(_mm_sub_epi8(load16(src), zero_char), control(kRightAlign8[c[0]]));
+  const __m128i int_digits = _mm_shuffle_epi8(_mm_sub_epi8(load16(src + int_first), zero_char),
+                                              control(kRightAlign16[int_len]));
+  const __m128i wide_ints = _mm_or_si128(time_digits, int_digits);
+  const __m128i fraction = _mm_shuffle_epi8(_mm_sub_epi8(load16(src + int_end + 1), zero_char),
+                                            control(kRightAlign16[frac_len]));
   const __m256i quads = _mm256_madd_epi16(
       _mm256_maddubs_epi16(_mm256_set_m128i(fraction, wide_ints), tens), hundreds);
   const __m256i octets =
@@ -200,7 +207,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   out->SampleSet = sample_set;
   out->SampleIndex = columns[2];
   out->Volume = columns[4];
-  out->Uninherited = line[c[5] + 1] == 1;
+  out->Uninherited = src[c[5] + 1] == '1';
   out->Effects = columns[6];
   return true;
 }
