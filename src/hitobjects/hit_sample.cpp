@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "hitobjects/digit_pattern.h"
 #include "simd/scan.h"
 #include "values/whitespace.h"
 
@@ -36,19 +37,12 @@ bool check_hit_sample_fields(const unsigned char* p, const unsigned char* last, 
 
 }  // namespace
 
-bool is_four_digit_colon_pairs(const unsigned char* p) {
-  for (int i = 0; i < 8; i += 2) {
-    if (!is_digit(p[i]) || p[i + 1] != ':') return false;
-  }
-  return true;
-}
-
 bool check_hit_sample(StrView text, int field_limit) {
   const unsigned char* first = text.data;
   const uint64_t n = text.length;
   if (n == 0) return true;
   // The common shapes "d:d" and "d:d:d:d:..." pass without the field reading.
-  if (n == 3 && is_digit(first[0]) && first[1] == ':' && is_digit(first[2])) return true;
+  if (n == 3 && is_short_edge_set(first)) return true;
   if (n >= 8 && is_four_digit_colon_pairs(first)) return true;
   return check_hit_sample_fields(first, first + n, field_limit);
 }

@@ -3,6 +3,7 @@
 // caller stores the text as a view.
 #pragma once
 
+#include "hitobjects/digit_pattern.h"
 #include "tarn/engine.h"
 
 namespace tarn {
@@ -19,8 +20,10 @@ struct CutHitSample {
 // Shortens [first, last) to its first "," and validates what remains with the limit 4.
 CutHitSample cut_hit_sample(const unsigned char* first, const unsigned char* last);
 
-// True when the 8 bytes at p are four pairs of a digit and ":" ("0:0:0:0:"). p + 8 must lie
-// inside the range being read.
-bool is_four_digit_colon_pairs(const unsigned char* p);
+// True when the 8 bytes at p are four pairs of a digit and ":" ("0:0:0:0:"), tested as one word.
+// p + 8 must lie inside the range being read.
+inline bool is_four_digit_colon_pairs(const unsigned char* p) {
+  return is_four_digit_colon_pairs_word(p);
+}
 
 }  // namespace tarn

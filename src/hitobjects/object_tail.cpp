@@ -2,6 +2,7 @@
 
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_sample.h"
+#include "hitobjects/short_numbers.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
 #include "values/reals.h"
@@ -46,8 +47,11 @@ bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned ch
   if (*p != ',') return false;
   ++p;
   double end_time = 0.0;
-  const unsigned char* after = parse_double_limited(p, end, &end_time, kTimeLimit);
-  if (after == p) return false;
+  const unsigned char* after = read_short_end_time(p, end, &end_time);
+  if (after == nullptr) {
+    after = parse_double_limited(p, end, &end_time, kTimeLimit);
+    if (after == p) return false;
+  }
   object->EndTime = end_time;
   if (after == end || *after == ',') return true;  // no hit sample; later fields are ignored
   if (*after != ':') return false;

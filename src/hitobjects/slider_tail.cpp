@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "hitobjects/control_point_shapes.h"
+#include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
+#include "hitobjects/short_numbers.h"
 #include "simd/scan.h"
 #include "values/integers.h"
 #include "values/reals.h"
@@ -99,24 +102,48 @@ bool write_segment(SliderBuild& build, const Segment& segment, uint64_t point_en
   return true;
 }
 
-// Edge sets: "|"-separated entries; the first `entries` of them are validated, an empty entry
-// passes, any other needs at least two hit-sample numbers.
+// Edge sets: "|"-separated entries; the first `entries` (at least two) of them are validated, an
+// empty entry passes, any other needs at least two hit-sample numbers. The common "d:d|d:d" and
+// "d:d" entries pass without the field reading.
+template <bool kShortcuts>
 bool check_edge_sets(StrView sets, uint64_t entries) {
+  if constexpr (kShortcuts) {
+    if (sets.length == 7 && is_two_short_edge_sets(sets.data)) return true;
+  }
   const unsigned char* p = sets.data;
   const unsigned char* last = view_end(sets);
   for (uint64_t i = 0; i < entries; ++i) {
     const unsigned char* bar = simd::find_byte(p, last, '|');
-    if (bar != p && !check_hit_sample(make_view(p, bar), 4)) return false;
+    const bool short_entry = kShortcuts && bar - p == 3 && is_short_edge_set(p);
+    if (bar != p && !short_entry && !check_hit_sample(make_view(p, bar), 4)) return false;
     if (bar == last) return true;
     p = bar + 1;
   }
   return true;
 }
 
-}  // namespace
+// The slide count: one or two digits before a comma directly, else the integer reader.
+template <bool kShortcuts>
+const unsigned char* read_slides(const unsigned char* p, const unsigned char* end, int64_t* out) {
+  if constexpr (kShortcuts) {
+    if (const unsigned char* after = read_short_slides(p, end, out)) return after;
+  }
+  return parse_int_prefix(p, end, out);
+}
 
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
+// The length: plain decimals directly, else the real reader.
+template <bool kShortcuts>
+const unsigned char* read_length(const unsigned char* p, const unsigned char* end, double* out) {
+  if constexpr (kShortcuts) {
+    if (const unsigned char* after = read_short_length(p, end, out, kLengthLimit)) return after;
+  }
+  return parse_double_limited(p, end, out, kLengthLimit);
+}
+
+// kShortcuts: read common shapes of points and numbers without the general readers (same results).
+template <bool kShortcuts>
+bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                           const unsigned char* p, const unsigned char* end) {
   SliderBuild build{out, counts, counts->control_points, counts->path_segments,
                     out->FormatVersion >= kFractionalVersion};
 
@@ -132,6 +159,14 @@ bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
   // point, which also closes the running one.
   while (p != end && *p == '|') {
     ++p;
+    if constexpr (kShortcuts) {
+      const ShapedPoints shaped = read_shaped_points(
+          out->ControlPoints.data, &counts->control_points, out->ControlPoints.count, p, end);
+      if (shaped.count != 0) {
+        p = shaped.next;
+        continue;
+      }
+    }
     if (build.fractional && p != end && is_curve_letter(*p)) {
       Segment pending;
       p = read_curve(p, end, &pending);
@@ -154,7 +189,7 @@ bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
 
   // 3. Slides.
   int64_t slides_read = 0;
-  const unsigned char* after = parse_int_prefix(p, end, &slides_read);
+  const unsigned char* after = read_slides<kShortcuts>(p, end, &slides_read);
   if (after == p || slides_read > kSlidesLimit) return build.fail();
   const uint32_t slides = slides_read < 1 ? 1u : static_cast<uint32_t>(slides_read);
   p = after;
@@ -168,7 +203,7 @@ bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
     ++p;
     // 4. Length, never below zero.
     double length_read = 0.0;
-    after = parse_double_limited(p, end, &length_read, kLengthLimit);
+    after = read_length<kShortcuts>(p, end, &length_read);
     if (after == p) return build.fail();
     length = length_read > 0.0 ? length_read : 0.0;
     p = after;
@@ -188,7 +223,7 @@ bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
         }
       }
       if (!check_hit_sample(hit_sample, 2)) return build.fail();
-      if (!check_edge_sets(edge_sets, uint64_t{slides} + 1)) return build.fail();
+      if (!check_edge_sets<kShortcuts>(edge_sets, uint64_t{slides} + 1)) return build.fail();
     }
   }
 
@@ -213,6 +248,18 @@ bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
   object->HitSample = hit_sample;
   out->Sliders.data[counts->sliders++] = slider;
   return true;
+}
+
+}  // namespace
+
+bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                      const unsigned char* p, const unsigned char* end) {
+  return read_slider_tail_with<true>(out, counts, object, p, end);
+}
+
+bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                              const unsigned char* p, const unsigned char* end) {
+  return read_slider_tail_with<false>(out, counts, object, p, end);
 }
 
 }  // namespace tarn

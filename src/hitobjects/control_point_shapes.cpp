@@ -1,0 +1,164 @@
+#include "hitobjects/control_point_shapes.h"
+
+#if TARN_AVX2
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace tarn {
+namespace {
+
+// Every shape fits in 16 bytes (a pair of 3:3 points with both separators is exactly 16).
+constexpr std::ptrdiff_t kWindow = 16;
+
+using Shuffle = std::array<int8_t, 16>;
+
+// Places the digits of x, right-aligned, in output bytes 0-3 and those of y in bytes 4-7 (and, for
+// a second point, in bytes 8-11 and 12-15); every other byte becomes zero (index with the top bit).
+constexpr void place_point(Shuffle& s, int out_base, int x_at, int x_len, int y_len) {
+  for (int i = 0; i < x_len; ++i) s[out_base + 4 - x_len + i] = static_cast<int8_t>(x_at + i);
+  const int y_at = x_at + x_len + 1;
+  for (int i = 0; i < y_len; ++i) s[out_base + 8 - y_len + i] = static_cast<int8_t>(y_at + i);
+}
+
+constexpr Shuffle empty_shuffle() {
+  Shuffle s{};
+  for (auto& b : s) b = -128;
+  return s;
+}
+
+constexpr std::array<Shuffle, 16> make_single_shuffles() {
+  std::array<Shuffle, 16> table{};
+  for (int x_len = 1; x_len <= 4; ++x_len) {
+    for (int y_len = 1; y_len <= 4; ++y_len) {
+      Shuffle s = empty_shuffle();
+      place_point(s, 0, 0, x_len, y_len);
+      table[(x_len - 1) * 4 + (y_len - 1)] = s;
+    }
+  }
+  return table;
+}
+
+constexpr Shuffle make_pair_shuffle(int x_len, int y_len) {
+  Shuffle s = empty_shuffle();
+  place_point(s, 0, 0, x_len, y_len);
+  place_point(s, 8, x_len + y_len + 2, x_len, y_len);
+  return s;
+}
+
+alignas(16) constexpr std::array<Shuffle, 16> kSingleShuffles = make_single_shuffles();
+alignas(16) constexpr Shuffle kPair33 = make_pair_shuffle(3, 3);
+alignas(16) constexpr Shuffle kPair32 = make_pair_shuffle(3, 2);
+alignas(16) constexpr Shuffle kPair11 = make_pair_shuffle(1, 1);
+
+// A pair shape: its non-digit positions among the first `span` bytes, the two ":" among them, the
+// "|" between the points and the separator that closes the second one.
+struct PairShape {
+  uint32_t span_mask;
+  uint32_t non_digits;
+  uint32_t colons;
+  uint32_t bar;
+  uint32_t last_separator;
+};
+
+constexpr PairShape make_pair_shape(int x_len, int y_len) {
+  const int colon = x_len;
+  const int bar = x_len + y_len + 1;
+  const int span = 2 * bar + 2;
+  PairShape shape{};
+  shape.span_mask = (1u << span) - 1;
+  shape.colons = (1u << colon) | (1u << (bar + 1 + colon));
+  shape.bar = 1u << bar;
+  shape.last_separator = 1u << (span - 1);
+  shape.non_digits = shape.colons | shape.bar | shape.last_separator;
+  return shape;
+}
+
+constexpr PairShape kShape33 = make_pair_shape(3, 3);
+constexpr PairShape kShape32 = make_pair_shape(3, 2);
+constexpr PairShape kShape11 = make_pair_shape(1, 1);
+
+struct WindowMasks {
+  uint32_t non_digits;
+  uint32_t colons;
+  uint32_t bars;
+  uint32_t separators;  // "|" or ","
+};
+
+bool matches(const WindowMasks& m, const PairShape& shape) {
+  return (m.non_digits & shape.span_mask) == shape.non_digits &&
+         (m.colons & shape.non_digits) == shape.colons && (m.bars & shape.bar) != 0 &&
+         (m.separators & shape.last_separator) != 0;
+}
+
+// The 16 bytes at p; near the line end the bytes before it in a zeroed block, so nothing at or past
+// end is read (a NUL byte is neither a digit nor a separator, so no shape runs past the line).
+__m128i load_window(const unsigned char* p, const unsigned char* end) {
+  if (end - p >= kWindow) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  alignas(16) unsigned char block[kWindow] = {};
+  std::memcpy(block, p, static_cast<std::size_t>(end - p));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+}
+
+// Digits placed by the shuffle combined into four 32-bit values (x, y, x, y) with two multiply-add
+// steps, then converted to float: integers of at most four digits are exact in single precision,
+// as the general reader gives them.
+__m128 point_values(__m128i digits, const Shuffle& shuffle) {
+  const __m128i placed =
+      _mm_shuffle_epi8(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.data())));
+  const __m128i pairs = _mm_maddubs_epi16(placed, _mm_set1_epi16(0x010A));   // bytes 10, 1
+  const __m128i values = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // words 100, 1
+  return _mm_cvtepi32_ps(values);
+}
+
+}  // namespace
+
+ShapedPoints read_shaped_points(ControlPoint* pool, uint64_t* count, uint64_t capacity,
+                                const unsigned char* p, const unsigned char* end) {
+  if (*count >= capacity) return {nullptr, 0};
+  const __m128i window = load_window(p, end);
+  // A byte is a digit exactly when adding 0x50 gives a signed value not above 0x89 (-119).
+  const __m128i biased = _mm_add_epi8(window, _mm_set1_epi8(0x50));
+  WindowMasks m;
+  m.non_digits =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(biased, _mm_set1_epi8(-119))));
+  m.colons = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(':'))));
+  m.bars = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8('|'))));
+  m.separators =
+      m.bars | static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(','))));
+  const __m128i digits = _mm_sub_epi8(window, _mm_set1_epi8('0'));
+
+  if (capacity - *count >= 2) {
+    const Shuffle* pair = nullptr;
+    int span = 0;
+    if (matches(m, kShape33)) {
+      pair = &kPair33, span = 15;
+    } else if (matches(m, kShape32)) {
+      pair = &kPair32, span = 13;
+    } else if (matches(m, kShape11)) {
+      pair = &kPair11, span = 7;
+    }
+    if (pair != nullptr) {
+      _mm_storeu_ps(reinterpret_cast<float*>(pool + *count), point_values(digits, *pair));
+      *count += 2;
+      return {p + span, 2};
+    }
+  }
+
+  // One point: x of 1-4 digits, ":", y of 1-4 digits, then "|" or ",".
+  const int x_len = std::countr_zero(m.non_digits);  // 16 or more when the window is all digits
+  if (x_len < 1 || x_len > 4 || !(m.colons >> x_len & 1)) return {nullptr, 0};
+  const int y_len = std::countr_zero(m.non_digits >> (x_len + 1));
+  if (y_len < 1 || y_len > 4) return {nullptr, 0};
+  const int after = x_len + 1 + y_len;
+  if (!(m.separators >> after & 1)) return {nullptr, 0};
+  const __m128 values = point_values(digits, kSingleShuffles[(x_len - 1) * 4 + (y_len - 1)]);
+  _mm_storel_pi(reinterpret_cast<__m64*>(pool + *count), values);
+  *count += 1;
+  return {p + after, 1};
+}
+
+}  // namespace tarn
+
+#endif
