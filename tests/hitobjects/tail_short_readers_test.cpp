@@ -1,0 +1,152 @@
+// The word tests for digit patterns and the short number readers against the readings they stand
+// for: wherever a short reader answers, its value (bit for bit) and end position are those of the
+// general reader; the common forms are answered by it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "guarded_text.h"
+#include "hitobjects/digit_pattern.h"
+#include "hitobjects/short_numbers.h"
+#include "values/integers.h"
+#include "values/reals.h"
+
+namespace tarn::test {
+namespace {
+
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// pattern: 'd' for a digit, any other byte for itself.
+bool matches_bytewise(const unsigned char* p, std::string_view pattern) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == 'd' ? !digit(p[i]) : p[i] != static_cast<unsigned char>(pattern[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every byte value at every position of a few base texts, so each byte lane meets every value
+// (carries out of 0xFA-0xFF included) next to both matching and failing neighbours.
+TEST(DigitPattern, AgreesWithTheByteTestForEveryByteAtEveryPosition) {
+  GuardedText guard;
+  const std::string bases[] = {"0:0:0:0:", "9:9:9:9:", "1:2|3:4x", "5:6x:::;",
+                               "\xff\xff\xff\xff"
+                               "\xff\xff\xff\xff"};
+  for (const std::string& base : bases) {
+    for (size_t position = 0; position < 8; ++position) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text = base;
+        text[position] = static_cast<char>(value);
+        const unsigned char* p = guard.place(text);
+        ASSERT_EQ(is_four_digit_colon_pairs_word(p), matches_bytewise(p, "d:d:d:d:")) << text;
+        const unsigned char* p7 = guard.place(text.substr(0, 7));
+        ASSERT_EQ(is_two_short_edge_sets(p7), matches_bytewise(p7, "d:d|d:d")) << text;
+        const unsigned char* p3 = guard.place(text.substr(0, 3));
+        ASSERT_EQ(is_short_edge_set(p3), matches_bytewise(p3, "d:d")) << text;
+      }
+    }
+  }
+}
+
+std::string random_text(std::mt19937& rng, std::string_view alphabet, size_t max_length) {
+  std::string text(rng() % (max_length + 1), ' ');
+  for (char& c : text) c = alphabet[rng() % alphabet.size()];
+  return text;
+}
+
+// Mostly digits, with the bytes that end, split or spoil a number.
+constexpr std::string_view kNumberAlphabet = "0123456789012345678901234567890.,:|- +e";
+
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+TEST(ShortNumbers, SlidesAgreeWithTheIntegerReader) {
+  GuardedText guard;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = random_text(rng, kNumberAlphabet, 6);
+    const unsigned char* p = guard.place(text);
+    int64_t fast = -1;
+    const unsigned char* fast_end = read_short_slides(p, guard.last(), &fast);
+    if (fast_end == nullptr) continue;
+    int64_t general = -1;
+    ASSERT_EQ(parse_int_prefix(p, guard.last(), &general), fast_end) << text;
+    ASSERT_EQ(general, fast) << text;
+  }
+  for (std::string_view text : {"1,", "0,", "42,100", "99,"}) {
+    int64_t v = 0;
+    EXPECT_NE(read_short_slides(guard.place(text), guard.last(), &v), nullptr) << text;
+  }
+  for (std::string_view text : {"1", "100,", " 1,", "-1,", "1 ,", "12"}) {
+    int64_t v = 0;
+    EXPECT_EQ(read_short_slides(guard.place(text), guard.last(), &v), nullptr) << text;
+  }
+}
+
+TEST(ShortNumbers, LengthAgreesWithTheRealReaderBitForBit) {
+  GuardedText guard;
+  std::mt19937 rng(11);
+  constexpr double kLimit = 131072.0;
+  int answered = 0;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string text = random_text(rng, kNumberAlphabet, 22);
+    const unsigned char* p = guard.place(text);
+    double fast = -1;
+    const unsigned char* fast_end = read_short_length(p, guard.last(), &fast, kLimit);
+    if (fast_end == nullptr) continue;
+    ++answered;
+    double general = -1;
+    ASSERT_EQ(parse_double_limited(p, guard.last(), &general, kLimit), fast_end) << text;
+    ASSERT_EQ(bits(general), bits(fast)) << text;
+  }
+  EXPECT_GT(answered, 1000);
+  // Fractions whose quotient needs correct rounding, at every fraction width the reader takes.
+  for (std::string_view text : {"0.1,", "140,", "70.0000000000001,", "131071.12345678,", "131072,",
+                                "0.30000001", "99999999.9999999", "100.,", "1.5"}) {
+    const unsigned char* p = guard.place(text);
+    double fast = -1, general = -1;
+    const unsigned char* fast_end = read_short_length(p, guard.last(), &fast, kLimit);
+    if (text.starts_with("70.") || text.starts_with("9999")) {
+      // Beyond the short forms (nine-digit fraction, or over the limit): left to the general
+      // reader.
+      EXPECT_EQ(fast_end, nullptr) << text;
+      continue;
+    }
+    ASSERT_NE(fast_end, nullptr) << text;
+    EXPECT_EQ(parse_double_limited(p, guard.last(), &general, kLimit), fast_end) << text;
+    EXPECT_EQ(bits(general), bits(fast)) << text;
+  }
+  for (std::string_view text : {"131072.0001,", "123456789,", "1e3,", "-1,", ".5,", " 1,", "1 ,"}) {
+    double v = 0;
+    EXPECT_EQ(read_short_length(guard.place(text), guard.last(), &v, kLimit), nullptr) << text;
+  }
+}
+
+TEST(ShortNumbers, EndTimeAgreesWithTheRealReader) {
+  GuardedText guard;
+  std::mt19937 rng(13);
+  for (int i = 0; i < 40000; ++i) {
+    const std::string text = random_text(rng, kNumberAlphabet, 12);
+    const unsigned char* p = guard.place(text);
+    double fast = -1;
+    const unsigned char* fast_end = read_short_end_time(p, guard.last(), &fast);
+    if (fast_end == nullptr) continue;
+    double general = -1;
+    ASSERT_EQ(parse_double_limited(p, guard.last(), &general, 2147483647.0), fast_end) << text;
+    ASSERT_EQ(bits(general), bits(fast)) << text;
+  }
+  for (std::string_view text : {"2000", "2000:0:0:0:0:", "99999999,", "0:"}) {
+    double v = 0;
+    EXPECT_NE(read_short_end_time(guard.place(text), guard.last(), &v), nullptr) << text;
+  }
+  for (std::string_view text : {"123456789", "2000.5", "2000 :", "-1", ":0", "1e3"}) {
+    double v = 0;
+    EXPECT_EQ(read_short_end_time(guard.place(text), guard.last(), &v), nullptr) << text;
+  }
+}
+
+}  // namespace
+}  // namespace tarn::test
