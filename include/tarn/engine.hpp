@@ -66,8 +66,9 @@ class TARN_API Engine {
   ParsedBeatmap parse(std::string_view text, const ParseOptions& options = {}) const;
   // A temporary string would die before its views: hand it over as a Buffer instead.
   template <typename S>
-    requires std::same_as<S, std::string>
-  ParsedBeatmap parse(S&& temporary, const ParseOptions& options = {}) const = delete;
+  requires std::same_as<S, std::string> ParsedBeatmap parse(S&& temporary,
+                                                            const ParseOptions& options = {})
+  const = delete;
   // Parses bytes the result then owns.
   ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) const;
   // Reads a file (Buffer::read_file) and parses it. Throws Error on unreadable input.
@@ -97,8 +98,9 @@ inline ParsedBeatmap parse(std::string_view text, const ParseOptions& options = 
   return Engine::shared().parse(text, options);
 }
 template <typename S>
-  requires std::same_as<S, std::string>
-ParsedBeatmap parse(S&& temporary, const ParseOptions& options = {}) = delete;
+requires std::same_as<S, std::string> ParsedBeatmap parse(S&& temporary,
+                                                          const ParseOptions& options = {})
+= delete;
 inline ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) {
   return Engine::shared().parse(std::move(input), options);
 }

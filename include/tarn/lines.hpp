@@ -16,7 +16,8 @@
 
 namespace tarn {
 
-// The values are the section's bit in ParseFlags. None: the preamble, or a header naming no section.
+// The values are the section's bit in ParseFlags. None: the preamble, or a header naming no
+// section.
 enum class Section : uint8_t {
   None = 0,
   General = 1,
@@ -35,18 +36,18 @@ inline constexpr uint64_t section_flag(Section s) {
 
 // The header text of a section, with its brackets ("[HitObjects]"); empty for None.
 inline constexpr std::string_view section_header(Section s) {
-  constexpr std::string_view names[] = {"",         "[General]",      "[Editor]",
-                                        "[Metadata]", "[Difficulty]", "[Events]",
-                                        "[TimingPoints]", "[Colours]", "[HitObjects]"};
+  constexpr std::string_view names[] = {
+      "",         "[General]",      "[Editor]",  "[Metadata]",  "[Difficulty]",
+      "[Events]", "[TimingPoints]", "[Colours]", "[HitObjects]"};
   return names[static_cast<unsigned>(s)];
 }
 
 struct Line {
-  std::string_view text;   // the line without its terminator; never empty
-  uint64_t number;         // 1-based, counting CR LF, lone CR and lone LF as one line end each
-  Section section;         // the section the line is in (for a header: the section it names)
-  bool header;             // a section header line
-  bool preamble;           // before the first header line
+  std::string_view text;  // the line without its terminator; never empty
+  uint64_t number;        // 1-based, counting CR LF, lone CR and lone LF as one line end each
+  Section section;        // the section the line is in (for a header: the section it names)
+  bool header;            // a section header line
+  bool preamble;          // before the first header line
 };
 
 inline bool is_header_text(std::string_view line) {
@@ -71,8 +72,8 @@ void for_each_line(std::span<const unsigned char> input, Visitor&& visit) {
   // The next CR and LF are cached so that a file without one of them costs one search, not one
   // per line.
   auto find = [end](const unsigned char* from, unsigned char byte) {
-    const void* hit = from < end ? std::memchr(from, byte, static_cast<std::size_t>(end - from))
-                                 : nullptr;
+    const void* hit =
+        from < end ? std::memchr(from, byte, static_cast<std::size_t>(end - from)) : nullptr;
     return hit ? static_cast<const unsigned char*>(hit) : end;
   };
   const unsigned char* next_cr = find(p, '\r');
@@ -86,7 +87,10 @@ void for_each_line(std::span<const unsigned char> input, Visitor&& visit) {
     const unsigned char* e = next_cr < next_lf ? next_cr : next_lf;
     if (e > p) {
       Line line{{reinterpret_cast<const char*>(p), static_cast<std::size_t>(e - p)},
-                number, section, false, preamble};
+                number,
+                section,
+                false,
+                preamble};
       if (is_header_text(line.text)) {
         section = section_named(line.text);
         preamble = false;

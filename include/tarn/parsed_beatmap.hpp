@@ -71,17 +71,11 @@ class TARN_API ParsedBeatmap {
   Backend backend() const noexcept { return backend_; }
 
   std::span<const BreakPeriod> breaks() const noexcept { return span(record_.Breaks); }
-  std::span<const ComboColour> combo_colours() const noexcept {
-    return span(record_.ComboColours);
-  }
-  std::span<const TimingPoint> timing_points() const noexcept {
-    return span(record_.TimingPoints);
-  }
+  std::span<const ComboColour> combo_colours() const noexcept { return span(record_.ComboColours); }
+  std::span<const TimingPoint> timing_points() const noexcept { return span(record_.TimingPoints); }
   std::span<const HitObject> hit_objects() const noexcept { return span(record_.HitObjects); }
   std::span<const Slider> sliders() const noexcept { return span(record_.Sliders); }
-  std::span<const PathSegment> path_segments() const noexcept {
-    return span(record_.PathSegments);
-  }
+  std::span<const PathSegment> path_segments() const noexcept { return span(record_.PathSegments); }
   std::span<const ControlPoint> control_points() const noexcept {
     return span(record_.ControlPoints);
   }
@@ -91,8 +85,8 @@ class TARN_API ParsedBeatmap {
 
   // The slider of a hit object, or nullptr when it is not a slider.
   const Slider* slider(const HitObject& object) const noexcept {
-    return object.SliderIndex >= 0 && static_cast<uint64_t>(object.SliderIndex) <
-                                          record_.Sliders.count
+    return object.SliderIndex >= 0 &&
+                   static_cast<uint64_t>(object.SliderIndex) < record_.Sliders.count
                ? record_.Sliders.data + object.SliderIndex
                : nullptr;
   }

@@ -37,8 +37,7 @@ FileDescriptor open_for_reading(const std::filesystem::path& path, struct stat& 
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) throw_open_error(path, last_os_error());
   if (::fstat(file.fd, &st) != 0) throw_open_error(path, last_os_error());
-  if (S_ISDIR(st.st_mode))
-    throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
+  if (S_ISDIR(st.st_mode)) throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
   return file;
 }
 

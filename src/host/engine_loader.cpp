@@ -140,13 +140,12 @@ Engine Engine::load(const EngineOptions& options) {
     // An explicit file: its build is the one asked for, else read from its name.
     const Backend backend = forced.value_or(
         options.library.filename().string().find("scalar") != std::string::npos ? Backend::Scalar
-                                                                                 : Backend::Avx2);
+                                                                                : Backend::Avx2);
     if (backend == Backend::Avx2 && !cpu_supports_avx2()) throw_unsupported(options.library);
     std::string reasons;
     Loaded loaded = try_load(options.library, reasons);
     if (!loaded.descriptor)
-      throw Error(ErrorCode::EngineNotFound, "cannot load the engine:" + reasons,
-                  options.library);
+      throw Error(ErrorCode::EngineNotFound, "cannot load the engine:" + reasons, options.library);
     Engine engine;
     engine.library_ = std::move(loaded.library);
     engine.descriptor_ = loaded.descriptor;

@@ -60,14 +60,12 @@ ParsedBeatmap Engine::parse_owned(Buffer owned, std::span<const unsigned char> b
   result.backend_ = backend_;
 
   const Capacities& c = result.survey_.capacities;
-  const std::size_t total = bytes_for<BreakPeriod>(c.breaks) +
-                            bytes_for<ComboColour>(c.combo_colours) +
-                            bytes_for<TimingPoint>(c.timing_points) +
-                            bytes_for<HitObject>(c.hit_objects) + bytes_for<Slider>(c.sliders) +
-                            bytes_for<PathSegment>(c.path_segments) +
-                            bytes_for<ControlPoint>(c.control_points) +
-                            bytes_for<double>(c.velocity_presets) + kAlign;
-  result.arena_.reset(static_cast<std::byte*>(::operator new(total, std::align_val_t{kAlign})));
+  const std::size_t total =
+      bytes_for<BreakPeriod>(c.breaks) + bytes_for<ComboColour>(c.combo_colours) +
+      bytes_for<TimingPoint>(c.timing_points) + bytes_for<HitObject>(c.hit_objects) +
+      bytes_for<Slider>(c.sliders) + bytes_for<PathSegment>(c.path_segments) +
+      bytes_for<ControlPoint>(c.control_points) + bytes_for<double>(c.velocity_presets) + kAlign;
+  result.arena_.reset(static_cast<std::byte*>(::operator new (total, std::align_val_t{kAlign})));
 
   Beatmap& r = result.record_;
   r = options.defaults;

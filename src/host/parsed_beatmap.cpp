@@ -31,7 +31,7 @@ Beatmap default_record() noexcept {
 }
 
 void ParsedBeatmap::ArenaRelease::operator()(std::byte* p) const noexcept {
-  ::operator delete(p, std::align_val_t{64});
+  ::operator delete (p, std::align_val_t{64});
 }
 
 ParsedBeatmap::ParsedBeatmap() noexcept = default;

@@ -10,11 +10,11 @@ namespace tarn {
 namespace {
 
 // Shortest lines that can yield an element.
-constexpr std::size_t kMinHitObjectLine = 9;   // "0,0,0,1,0"
-constexpr std::size_t kMinSliderLine = 13;     // "0,0,0,2,0,B,1"
-constexpr std::size_t kMinTimingPointLine = 3; // "0,0"
-constexpr std::size_t kMinBreakLine = 5;       // "2,0,0"
-constexpr std::size_t kMinColourLine = 12;     // "Combo1:0,0,0"
+constexpr std::size_t kMinHitObjectLine = 9;    // "0,0,0,1,0"
+constexpr std::size_t kMinSliderLine = 13;      // "0,0,0,2,0,B,1"
+constexpr std::size_t kMinTimingPointLine = 3;  // "0,0"
+constexpr std::size_t kMinBreakLine = 5;        // "2,0,0"
+constexpr std::size_t kMinColourLine = 12;      // "Combo1:0,0,0"
 constexpr uint64_t kDefaultVelocityPresets = 3;
 
 uint64_t count_byte(std::string_view text, char byte) {
