@@ -47,7 +47,7 @@ fs::path write(const std::string& name, std::string_view content) {
 ToolRun tarn(const std::string& args) {
   const fs::path out = scratch() / "stdout", err = scratch() / "stderr";
   const std::string command = std::string("'") + TARN_TOOL + "' " + args + " >'" + out.string() +
-                              "' 2>'" + err.string() + "' </dev/null";
+                              "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
@@ -79,6 +79,11 @@ TEST(ToolDump, PrintsTheWholeRecordAsJson) {
   const ToolRun scalar = tarn("dump --scalar --compact " + quoted(TARN_EXAMPLE_BEATMAP));
   ASSERT_EQ(scalar.status, 0) << scalar.err;
   EXPECT_EQ(nlohmann::json::parse(scalar.out), j);  // the two builds agree
+
+  // "-" reads standard input.
+  const ToolRun piped = tarn("dump --compact - <" + quoted(TARN_EXAMPLE_BEATMAP));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(nlohmann::json::parse(piped.out), j);
 }
 
 TEST(ToolDump, SectionsSelectWhatIsParsed) {
@@ -192,6 +197,10 @@ TEST(ToolScan, ParsesEveryBeatmapUnderADirectory) {
     EXPECT_TRUE(j["counts"].contains("HitObjects"));
   }
   EXPECT_EQ(paths, (std::vector<std::string>{"a.osu", "b/c.osu", "b/d/e.OSU", "f.osu"}));
+
+  const ToolRun scalar = tarn("scan --scalar --no-progress " + quoted(root));
+  EXPECT_NE(scalar.out.find("engine: scalar ("), std::string::npos) << scalar.out;
+  EXPECT_EQ(scalar.err, "");
 
   // Shards are disjoint and cover every file.
   std::size_t covered = 0;

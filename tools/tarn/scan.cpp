@@ -288,6 +288,8 @@ int run_scan(const ScanOptions& options) {
   std::printf("files: %zu (%s) on %u thread%s in %.3f s\n", files.size(),
               human_bytes(static_cast<double>(total.bytes)).c_str(), jobs, jobs == 1 ? "" : "s",
               seconds);
+  std::printf("engine: %s (%s)\n", std::string(to_string(engine->backend())).c_str(),
+              engine->path().c_str());
   if (options.shard_count > 1)
     std::printf("shard: %u/%u\n", options.shard_index + 1, options.shard_count);
   std::printf("throughput: %s/s overall (reading included), %s/s parsing per thread\n",
