@@ -5,8 +5,10 @@
 // can receive is tied to something in the input that can be counted without parsing.
 //
 //   HitObjects      one per line of a [HitObjects] section at least 9 bytes long ("0,0,0,1,0")
-//   Sliders         one per line of a [HitObjects] section at least 13 bytes long ("0,0,0,2,0,B,1")
-//   ControlPoints   one per "|" in [HitObjects] lines: every point is read right after a "|"
+//   Sliders         one per [HitObjects] line at least 13 bytes long with at least 6 commas
+//                   ("0,0,0,2,0,B,1": five fields, the curve, then the slide count); a circle
+//                   with a hit sample has only 5
+//   ControlPoints   one per "|" in those slider lines: every point is read right after a "|"
 //   PathSegments    per slider line, at most 1 + (its "|" count) / 2: the first segment, and one
 //                   per segment letter inside the list, which needs its own "|" and a "|" point
 //   TimingPoints    one per line of a [TimingPoints] section at least 3 bytes long ("0,0")

@@ -12,6 +12,7 @@ namespace {
 // Shortest lines that can yield an element.
 constexpr std::size_t kMinHitObjectLine = 9;    // "0,0,0,1,0"
 constexpr std::size_t kMinSliderLine = 13;      // "0,0,0,2,0,B,1"
+constexpr uint64_t kMinSliderCommas = 6;        // five fields, the curve, the slide count
 constexpr std::size_t kMinTimingPointLine = 3;  // "0,0"
 constexpr std::size_t kMinBreakLine = 5;        // "2,0,0"
 constexpr std::size_t kMinColourLine = 12;      // "Combo1:0,0,0"
@@ -21,6 +22,20 @@ uint64_t count_byte(std::string_view text, char byte) {
   // A plain loop the compiler vectorises.
   uint64_t n = 0;
   for (char c : text) n += c == byte;
+  return n;
+}
+
+struct BarsAndCommas {
+  uint64_t bars = 0;
+  uint64_t commas = 0;
+};
+
+BarsAndCommas count_bars_and_commas(std::string_view text) {
+  BarsAndCommas n;
+  for (char c : text) {
+    n.bars += c == '|';
+    n.commas += c == ',';
+  }
   return n;
 }
 
@@ -62,8 +77,11 @@ Survey survey(std::span<const unsigned char> input) noexcept {
       case Section::HitObjects:
         c.hit_objects += n >= kMinHitObjectLine;
         if (n >= kMinSliderLine) {
-          ++c.sliders;
-          bars += count_byte(line.text, '|');
+          const BarsAndCommas k = count_bars_and_commas(line.text);
+          if (k.commas >= kMinSliderCommas) {
+            ++c.sliders;
+            bars += k.bars;
+          }
         }
         break;
       case Section::TimingPoints:

@@ -206,6 +206,7 @@ TEST(Sizing, BoundsFollowTheSectionsAndTheLineShapes) {
       "0,0,0,1,0\n"  // preamble: no element
       "[HitObjects]\r"
       "0,0,0,1,0\r"                      // 9 bytes: an object, not a slider
+      "0,0,0,1,0,0:0:0:0:|\r"            // 5 commas: not a slider, and its bar is not a point
       "0,0,0,2,0,B,1\r\n"                // 13 bytes: may be a slider
       "1,1,1,2,0,B|1:1|2:2|L|3:3,1,1\n"  // 4 bars
       "0,0,0,1\n"                        // too short for an object
@@ -217,7 +218,7 @@ TEST(Sizing, BoundsFollowTheSectionsAndTheLineShapes) {
       "[TimingPoints]\n0,0\n0\n"
       "[Colours]\nCombo1:0,0,0\nCombo1:0,0\n";
   const Survey s = survey({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
-  EXPECT_EQ(s.capacities.hit_objects, 3u);
+  EXPECT_EQ(s.capacities.hit_objects, 4u);
   EXPECT_EQ(s.capacities.sliders, 2u);
   EXPECT_EQ(s.capacities.control_points, 4u);
   EXPECT_EQ(s.capacities.path_segments, 2u + 4u / 2);
@@ -227,7 +228,7 @@ TEST(Sizing, BoundsFollowTheSectionsAndTheLineShapes) {
   EXPECT_EQ(s.capacities.combo_colours, 1u);
   EXPECT_TRUE(s.version_line);
   EXPECT_EQ(s.headers, 6u);
-  EXPECT_EQ(s.lines, 20u);
+  EXPECT_EQ(s.lines, 21u);
 
   const Survey empty = survey({});
   EXPECT_EQ(empty.capacities.velocity_presets, 3u);  // room for the default presets

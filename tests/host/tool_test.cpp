@@ -37,6 +37,17 @@ fs::path scratch() {
   return dir;
 }
 
+// Removes the scratch directory when the tests are done.
+class ScratchCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("tarn_tool_test_" + std::to_string(::getpid())),
+                   ec);
+  }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
 fs::path write(const std::string& name, std::string_view content) {
   const fs::path path = scratch() / name;
   fs::create_directories(path.parent_path());
