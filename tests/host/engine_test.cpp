@@ -155,6 +155,26 @@ TEST(ParsedBeatmap, ViewsPointIntoTheInputAndSurviveMoves) {
   }
 }
 
+TEST(ParsedBeatmap, SegmentsGiveTheirOwnPoints) {
+  const ParsedBeatmap map = runnable_engines().front().parse(
+      std::string_view("osu file format v128\n[HitObjects]\n"
+                       "0,0,0,1,0\n1,1,10,2,0,B|0:0|100:0|L|100:100|200:200,1,300\n"));
+  if (map.sliders().empty()) GTEST_SKIP() << "the hit-object parser is not in place yet";
+  ASSERT_EQ(map.hit_objects().size(), 2u);
+  EXPECT_EQ(map.slider(map.hit_objects()[0]), nullptr);
+  const Slider* s = map.slider(map.hit_objects()[1]);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(map.points(*s).size(), 4u);
+  const std::span<const PathSegment> segments = map.segments(*s);
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0].Type, 'B');
+  EXPECT_EQ(map.points(*s, segments[0]).size(), 3u);
+  const std::span<const ControlPoint> line = map.points(*s, segments[1]);
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_EQ(line[0].X, 100.0f);  // the point where one segment ends starts the next
+  EXPECT_EQ(line[1].Y, 200.0f);
+}
+
 TEST(ParsedBeatmap, DefaultsAndFlagsComeFromTheOptions) {
   const Engine& engine = runnable_engines().front();
   ParseOptions options;
