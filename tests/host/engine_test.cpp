@@ -13,12 +13,15 @@ namespace tarn::test {
 namespace {
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one scope.
+// Sets (or, with nullptr, removes) an environment variable for one scope.
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = getenv(name)) old_ = old, had_ = true;
-    setenv(name, value, 1);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
     if (had_)
@@ -47,6 +50,7 @@ TEST(Dispatch, PicksTheScalarBuildWhenAsked) {
 }
 
 TEST(Dispatch, PicksTheBestBuildTheProcessorRuns) {
+  ScopedEnv no_backend("TARN_BACKEND", nullptr), no_directory("TARN_ENGINE_DIR", nullptr);
   const Engine engine = Engine::load();
   EXPECT_EQ(engine.backend(), cpu_supports_avx2() ? Backend::Avx2 : Backend::Scalar);
   EXPECT_EQ(engine.path().filename(), library_name(engine.backend()));
