@@ -89,7 +89,15 @@ TEST(ToolDump, PrintsTheWholeRecordAsJson) {
 
   const ToolRun scalar = tarn("dump --scalar --compact " + quoted(TARN_EXAMPLE_BEATMAP));
   ASSERT_EQ(scalar.status, 0) << scalar.err;
-  EXPECT_EQ(nlohmann::json::parse(scalar.out), j);  // the two builds agree
+  // The two builds agree on everything but which path read the hit-object lines.
+  nlohmann::json vector_record = j, scalar_record = nlohmann::json::parse(scalar.out);
+  for (nlohmann::json* record : {&vector_record, &scalar_record}) {
+    (*record)["HitObjectPaths"] = (*record)["HitObjectFastPathCount"].get<uint64_t>() +
+                                  (*record)["HitObjectGeneralPathCount"].get<uint64_t>();
+    record->erase("HitObjectFastPathCount");
+    record->erase("HitObjectGeneralPathCount");
+  }
+  EXPECT_EQ(scalar_record, vector_record);
 
   // "-" reads standard input.
   const ToolRun piped = tarn("dump --compact - <" + quoted(TARN_EXAMPLE_BEATMAP));
