@@ -31,8 +31,29 @@ void set_rates(benchmark::State& state, const Input& input) {
       static_cast<double>(state.iterations() * input.lines), benchmark::Counter::kIsRate);
 }
 
+// Google Benchmark calls a benchmark function several times (to pick the iteration count, and
+// once per repetition); the arrays of the last input seen are kept per engine so that they are
+// sized and allocated once per input, never inside a timed loop.
+const EngineArrays& arrays_for(const EngineDescriptor* engine, const Input& input) {
+  struct Cached {
+    const EngineDescriptor* engine = nullptr;
+    const Input* input = nullptr;
+    std::unique_ptr<EngineArrays> arrays;
+  };
+  static Cached cache[2];
+  for (Cached& entry : cache) {
+    if (entry.engine == engine && entry.input == &input) return *entry.arrays;
+  }
+  Cached& slot = cache[0].engine == engine || cache[0].engine == nullptr ? cache[0] : cache[1];
+  slot.arrays.reset();  // free the previous input's arrays first
+  slot.arrays = std::make_unique<EngineArrays>(engine, input);
+  slot.engine = engine;
+  slot.input = &input;
+  return *slot.arrays;
+}
+
 void run_engine(benchmark::State& state, const EngineDescriptor* engine, const Input& input) {
-  const EngineArrays arrays(engine, input);  // sized and allocated once, outside the loop
+  const EngineArrays& arrays = arrays_for(engine, input);
   uint64_t errors = 0;
   for (auto _ : state) {
     for (const InputFile& file : input.files) {
@@ -71,33 +92,49 @@ void run_floor(benchmark::State& state, const Input& input) {
 // Passes every run to the console as usual and keeps each run's rates for the summary table.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
+  TableReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
       Rates& rates = rates_[run.run_name.str()];
-      rates.bytes.push_back(counter(run, "bytes_per_second"));
-      rates.lines.push_back(counter(run, "lines_per_second"));
+      if (run.run_type == Run::RT_Iteration) {
+        rates.bytes.push_back(counter(run, "bytes_per_second"));
+        rates.lines.push_back(counter(run, "lines_per_second"));
+      } else if (run.aggregate_name == "median") {
+        rates.median_bytes = counter(run, "bytes_per_second");
+        rates.median_lines = counter(run, "lines_per_second");
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // Median over repetitions; 0 when the benchmark did not run (filtered out).
-  double bytes(const std::string& name) const { return median(name, &Rates::bytes); }
-  double lines(const std::string& name) const { return median(name, &Rates::lines); }
+  double bytes(const std::string& name) const {
+    return median(name, &Rates::bytes, &Rates::median_bytes);
+  }
+  double lines(const std::string& name) const {
+    return median(name, &Rates::lines, &Rates::median_lines);
+  }
 
  private:
   struct Rates {
     std::vector<double> bytes;
     std::vector<double> lines;
+    double median_bytes = 0;  // from the aggregate, when repetitions report one
+    double median_lines = 0;
   };
   static double counter(const Run& run, const char* name) {
     const auto it = run.counters.find(name);
     return it == run.counters.end() ? 0.0 : it->second.value;
   }
-  double median(const std::string& name, std::vector<double> Rates::*field) const {
+  double median(const std::string& name, std::vector<double> Rates::*field,
+                double Rates::*aggregate) const {
     const auto it = rates_.find(name);
     if (it == rates_.end()) return 0.0;
+    if (it->second.*aggregate > 0) return it->second.*aggregate;
     std::vector<double> values = it->second.*field;
+    if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
   }
@@ -209,7 +246,7 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
   }
 
-  TableReporter reporter;
+  TableReporter reporter;  // plain text: the output is usually kept in logs
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_table(reporter, inputs);
   benchmark::Shutdown();
