@@ -141,6 +141,59 @@ class TableReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Rates> rates_;
 };
 
+// What each build stored for each input, so that a figure is never taken from a parse that
+// rejected its input; the two builds must store the same counts.
+bool print_records(const EngineDescriptor* vector, const EngineDescriptor* scalar,
+                   const std::vector<Input>& inputs) {
+  std::printf(
+      "Records stored per pass: vector build ('!' marks a disagreement with the scalar build),\n"
+      "then the baseline parser's objects, control points and timing points\n\n");
+  std::printf("%-30s %9s %9s %10s %9s %7s %8s %9s | %9s %10s %9s\n", "input", "objects", "sliders",
+              "points", "timing", "breaks", "errors", "unhandled", "baseline:", "points", "timing");
+  bool agree = true;
+  for (const Input& input : inputs) {
+    uint64_t totals[2][8] = {};
+    for (int b = 0; b < 2; ++b) {
+      const EngineDescriptor* engine = b == 0 ? vector : scalar;
+      const EngineArrays arrays(engine, input);
+      for (const InputFile& file : input.files) {
+        Beatmap map = arrays.prepared();
+        engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
+                      &map, ParseAllSections, 0);
+        const uint64_t counts[8] = {map.HitObjects.count,    map.Sliders.count,
+                                    map.ControlPoints.count, map.TimingPoints.count,
+                                    map.Breaks.count,        map.ErrorCount,
+                                    map.UnhandledEventCount, map.PathSegments.count};
+        for (int i = 0; i < 8; ++i) totals[b][i] += counts[i];
+      }
+    }
+    uint64_t baseline_objects = 0, baseline_points = 0, baseline_timing = 0;
+    for (const InputFile& file : input.files) {
+      const BaselineBeatmap map = parse_baseline(file.bytes);
+      baseline_objects += map.hitObjects.size();
+      baseline_timing += map.timingPoints.size();
+      for (const BaselineHitObject& object : map.hitObjects) {
+        baseline_points += object.curvePoints.size();
+      }
+    }
+    const bool same = std::equal(totals[0], totals[0] + 8, totals[1]);
+    agree = agree && same;
+    std::printf("%-30s %9llu %9llu %10llu %9llu %7llu %8llu %9llu | %9llu %10llu %9llu%s\n",
+                input.name.c_str(), static_cast<unsigned long long>(totals[0][0]),
+                static_cast<unsigned long long>(totals[0][1]),
+                static_cast<unsigned long long>(totals[0][2]),
+                static_cast<unsigned long long>(totals[0][3]),
+                static_cast<unsigned long long>(totals[0][4]),
+                static_cast<unsigned long long>(totals[0][5]),
+                static_cast<unsigned long long>(totals[0][6]),
+                static_cast<unsigned long long>(baseline_objects),
+                static_cast<unsigned long long>(baseline_points),
+                static_cast<unsigned long long>(baseline_timing), same ? "" : "  !");
+  }
+  std::printf("\n");
+  return agree;
+}
+
 double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
 void print_table(const TableReporter& reporter, const std::vector<Input>& inputs) {
@@ -246,9 +299,11 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
   }
 
+  const bool agree = print_records(vector, scalar, inputs);
   TableReporter reporter;  // plain text: the output is usually kept in logs
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_table(reporter, inputs);
+  if (!agree) std::printf("\nWARNING: the vector and scalar builds stored different counts\n");
   benchmark::Shutdown();
-  return 0;
+  return agree ? 0 : 1;
 }
