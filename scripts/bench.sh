@@ -25,7 +25,10 @@ done
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTARN_BUILD_BENCH=ON -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j 2 >/dev/null
+if ! build_log=$(cmake --build "$build" -j 2 2>&1); then
+  echo "$build_log" >&2
+  exit 1
+fi
 
 if ((quick)); then
   corpus=$build/corpus-quick
