@@ -4,13 +4,13 @@
 # Only tarn_bench_parse_passes is collected, so reading the files and sizing the arrays are not
 # counted. Prints the functions that dominate the vector build's count.
 #
-#   scripts/callgrind.sh [input name] [passes]     defaults: realistic 2
+#   scripts/callgrind.sh [input name] [passes]     defaults: realistic 1 (counts do not vary between passes)
 #   QUICK=1 scripts/callgrind.sh                    use the small corpus of bench.sh --quick
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 input=${1:-realistic}
-passes=${2:-2}
+passes=${2:-1}
 
 if [[ ${QUICK:-0} == 1 ]]; then
   "$root/scripts/bench.sh" --prepare-only --quick
