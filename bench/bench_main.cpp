@@ -148,11 +148,12 @@ bool print_records(const EngineDescriptor* vector, const EngineDescriptor* scala
   std::printf(
       "Records stored per pass: vector build ('!' marks a disagreement with the scalar build),\n"
       "then the baseline parser's objects, control points and timing points\n\n");
-  std::printf("%-30s %9s %9s %10s %9s %7s %8s %9s | %9s %10s %9s\n", "input", "objects", "sliders",
-              "points", "timing", "breaks", "errors", "unhandled", "baseline:", "points", "timing");
+  std::printf("%-30s %9s %9s %10s %9s %7s %8s %9s %9s | %9s %10s %9s\n", "input", "objects",
+              "sliders", "points", "timing", "breaks", "errors", "unhandled", "fast path",
+              "baseline:", "points", "timing");
   bool agree = true;
   for (const Input& input : inputs) {
-    uint64_t totals[2][8] = {};
+    uint64_t totals[2][9] = {};  // the last, the fast-path count, may differ between builds
     for (int b = 0; b < 2; ++b) {
       const EngineDescriptor* engine = b == 0 ? vector : scalar;
       const EngineArrays arrays(engine, input);
@@ -160,11 +161,11 @@ bool print_records(const EngineDescriptor* vector, const EngineDescriptor* scala
         Beatmap map = arrays.prepared();
         engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
                       &map, ParseAllSections, 0);
-        const uint64_t counts[8] = {map.HitObjects.count,    map.Sliders.count,
-                                    map.ControlPoints.count, map.TimingPoints.count,
-                                    map.Breaks.count,        map.ErrorCount,
-                                    map.UnhandledEventCount, map.PathSegments.count};
-        for (int i = 0; i < 8; ++i) totals[b][i] += counts[i];
+        const uint64_t counts[9] = {
+            map.HitObjects.count,    map.Sliders.count,      map.ControlPoints.count,
+            map.TimingPoints.count,  map.Breaks.count,       map.ErrorCount,
+            map.UnhandledEventCount, map.PathSegments.count, map.HitObjectFastPathCount};
+        for (int i = 0; i < 9; ++i) totals[b][i] += counts[i];
       }
     }
     uint64_t baseline_objects = 0, baseline_points = 0, baseline_timing = 0;
@@ -178,7 +179,7 @@ bool print_records(const EngineDescriptor* vector, const EngineDescriptor* scala
     }
     const bool same = std::equal(totals[0], totals[0] + 8, totals[1]);
     agree = agree && same;
-    std::printf("%-30s %9llu %9llu %10llu %9llu %7llu %8llu %9llu | %9llu %10llu %9llu%s\n",
+    std::printf("%-30s %9llu %9llu %10llu %9llu %7llu %8llu %9llu %9llu | %9llu %10llu %9llu%s\n",
                 input.name.c_str(), static_cast<unsigned long long>(totals[0][0]),
                 static_cast<unsigned long long>(totals[0][1]),
                 static_cast<unsigned long long>(totals[0][2]),
@@ -186,6 +187,7 @@ bool print_records(const EngineDescriptor* vector, const EngineDescriptor* scala
                 static_cast<unsigned long long>(totals[0][4]),
                 static_cast<unsigned long long>(totals[0][5]),
                 static_cast<unsigned long long>(totals[0][6]),
+                static_cast<unsigned long long>(totals[0][8]),
                 static_cast<unsigned long long>(baseline_objects),
                 static_cast<unsigned long long>(baseline_points),
                 static_cast<unsigned long long>(baseline_timing), same ? "" : "  !");
