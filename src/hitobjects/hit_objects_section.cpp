@@ -1,21 +1,44 @@
 #include "engine/line_scanner.h"
+#include "hitobjects/fast_leading_fields.h"
+#include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_object_line.h"
+#include "hitobjects/hit_sample.h"
+#include "hitobjects/object_tail.h"
 #include "hitobjects/hit_objects.h"
 #include "hitobjects/store_hit_object.h"
 
 namespace tarn {
 namespace {
 
+// Common lines have their five leading fields read at once by the vector reader; the object is
+// then finished exactly as the general reader would finish it. A circle whose line ends in the
+// frequent "0:0:0:0:" hit sample needs no further reading at all.
+std::optional<HitObject> read_fast_line(Beatmap* out, HitObjectCounts* counts,
+                                        const LeadingFields& fields, const unsigned char* end) {
+  ++out->HitObjectFastPathCount;
+  HitObject object =
+      make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
+  const unsigned char* p = fields.after_hit_sound;
+  if (hit_object_kind(object.Type) == HitObjectKind::Circle) {
+    if (p == end) return object;
+    if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
+      object.HitSample = StrView{8, p + 1};
+      return object;
+    }
+  }
+  if (!read_object_tail(out, counts, &object, p, end)) return std::nullopt;
+  return object;
+}
+
 // Reads one data line [first, end) up to its object as read, not yet completed or stored.
-// input_last, the input end, bounds the whole-block loads a fast reader makes past the line end.
+// input_last, the input end, bounds the whole-block loads the fast reader makes past the line end.
 std::optional<HitObject> read_data_line(Beatmap* out, HitObjectCounts* counts,
                                         const unsigned char* first, const unsigned char* end,
-                                        [[maybe_unused]] const unsigned char* input_last) {
-  // The seam for the fast reader of common lines (read_leading_fields_fast): it tries the line
-  // here first; on a match it counts the line in HitObjectFastPathCount, builds the object with
-  // make_hit_object and reads the tail with read_object_tail (or its own circle shortcut after
-  // has_room_for_hit_object). Every line it does not take falls back to the general reader
-  // below. Completion and storing are shared (store_hit_object in the section loop).
+                                        const unsigned char* input_last) {
+  LeadingFields fields;
+  if (read_leading_fields_fast(first, end, input_last, &fields) == FastLeadingFields::Matched) {
+    return read_fast_line(out, counts, fields, end);
+  }
   return read_hit_object_line(out, counts, first, end);
 }
 

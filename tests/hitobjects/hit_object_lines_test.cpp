@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hit_objects_fixture.h"
+#include "simd/backend.h"
 
 namespace tarn::test {
 namespace {
@@ -13,7 +14,7 @@ struct AcceptCase {
   const char* line;
   int version;
   bool stored;
-  uint32_t general;  // HitObjectGeneralPathCount after the line
+  uint32_t read;  // lines whose five leading fields were read, by either path
 };
 
 class HitObjectLineAccept : public ::testing::TestWithParam<AcceptCase> {};
@@ -23,8 +24,11 @@ TEST_P(HitObjectLineAccept, StoredOrRejectedAndCounted) {
   const Parsed r = parse_hit_objects(std::string(c.line) + "\n", c.version);
   EXPECT_EQ(r.map.HitObjects.count, c.stored ? 1u : 0u);
   EXPECT_EQ(r.map.ErrorCount, c.stored ? 0u : 1u);
-  EXPECT_EQ(r.map.HitObjectGeneralPathCount, c.general);
-  EXPECT_EQ(r.map.HitObjectFastPathCount + r.map.HitObjectGeneralPathCount, c.general);
+  // Which path read the line differs between the builds; that it was read does not.
+  EXPECT_EQ(r.map.HitObjectFastPathCount + r.map.HitObjectGeneralPathCount, c.read);
+  if (!simd::kVectorBuild) {
+    EXPECT_EQ(r.map.HitObjectFastPathCount, 0u);
+  }
   if (!c.stored) {
     EXPECT_EQ(r.map.Sliders.count, 0u);
     EXPECT_EQ(r.map.PathSegments.count, 0u);
