@@ -1,0 +1,60 @@
+#include "corpus.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace tarn::bench {
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(1);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read " + path + " (run the corpus generator first)");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+}  // namespace
+
+uint64_t count_lines(const char* data, std::size_t size) {
+  uint64_t lines = 0;
+  const char* p = data;
+  const char* const end = data + size;
+  while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+    ++lines;
+    p = static_cast<const char*>(hit) + 1;
+  }
+  return lines + (p < end ? 1 : 0);
+}
+
+std::vector<Input> load_inputs(const std::string& directory) {
+  std::istringstream manifest(read_file(directory + "/manifest.txt"));
+  std::vector<Input> inputs;
+  std::string line;
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    Input input;
+    std::getline(fields, input.name, '\t');
+    std::string path;
+    while (std::getline(fields, path, '\t')) {
+      InputFile file{directory + "/" + path, read_file(directory + "/" + path)};
+      input.bytes += file.bytes.size();
+      input.lines += count_lines(file.bytes.data(), file.bytes.size());
+      input.files.push_back(std::move(file));
+    }
+    if (input.files.empty()) fail("manifest line without files: " + line);
+    inputs.push_back(std::move(input));
+  }
+  if (inputs.empty()) fail("empty manifest in " + directory);
+  return inputs;
+}
+
+}  // namespace tarn::bench

@@ -1,0 +1,179 @@
+// Writes the benchmark inputs into a directory, always the same bytes for the same mode:
+//   realistic/  many maps of realistic shapes and sizes (a few KB to about 1 MB, most 20-200 KB)
+//   kinds/      one map per input kind (circle-only, slider-heavy, timing-heavy, mania)
+//   sweep/      one realistic map at each size from 4 KB to 64 MB (flat-cost check)
+//   hostile/    shapes that punish non-linear scans
+//   manifest.txt  one input per line: name, then the files it is made of (relative paths)
+//
+// Usage: tarn_bench_corpus <directory> [--quick]
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "beatmap_writer.h"
+
+namespace fs = std::filesystem;
+using tarn::bench::MapShape;
+using tarn::bench::Random;
+
+namespace {
+
+struct Input {
+  std::string name;
+  std::vector<std::string> files;
+};
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+std::size_t log_uniform(Random& random, double low, double high) {
+  return static_cast<std::size_t>(
+      std::exp(std::log(low) + random.unit() * (std::log(high) - std::log(low))));
+}
+
+// A small map with one extra line placed right after the [Metadata] header.
+std::string with_metadata_line(Random& random, const std::string& line) {
+  MapShape shape;
+  std::string map = tarn::bench::write_beatmap(random, shape, 24 * 1024);
+  const std::string header = "[Metadata]\r\n";
+  map.insert(map.find(header) + header.size(), line);
+  return map;
+}
+
+std::string size_label(std::size_t bytes) {
+  char label[32];
+  if (bytes >= (1u << 20)) {
+    std::snprintf(label, sizeof label, "%zuM", bytes >> 20);
+  } else {
+    std::snprintf(label, sizeof label, "%zuK", bytes >> 10);
+  }
+  return label;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <directory> [--quick]\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const bool quick = argc > 2 && std::strcmp(argv[2], "--quick") == 0;
+  for (const char* sub : {"realistic", "kinds", "sweep", "hostile"}) {
+    fs::remove_all(root / sub);
+    fs::create_directories(root / sub);
+  }
+  std::vector<Input> inputs;
+
+  // Realistic corpus: sizes drawn so that most maps fall between 20 and 200 KB.
+  {
+    Random random(0x7A524E00);
+    Input input{"realistic", {}};
+    const int count = quick ? 24 : 160;
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+      const double band = random.unit();
+      const std::size_t size = band < 0.1   ? log_uniform(random, 3e3, 20e3)
+                               : band < 0.9 ? log_uniform(random, 20e3, 200e3)
+                                            : log_uniform(random, 200e3, 1.05e6);
+      const MapShape shape = tarn::bench::random_shape(random);
+      const std::string map = tarn::bench::write_beatmap(random, shape, size);
+      char name[64];
+      std::snprintf(name, sizeof name, "realistic/map_%03d.osu", i);
+      write_file(root / name, map);
+      input.files.push_back(name);
+      total += map.size();
+    }
+    std::printf("realistic: %d maps, %.1f MB\n", count, total / 1e6);
+    inputs.push_back(input);
+  }
+
+  // One input per kind, each about 1 MB.
+  {
+    const std::size_t size = quick ? 256 * 1024 : 1024 * 1024;
+    struct Kind {
+      const char* name;
+      MapShape shape;
+    };
+    MapShape circles;
+    circles.slider_share = 0;
+    circles.spinner_share = 0;
+    circles.storyboard_share = 0;
+    MapShape sliders;
+    sliders.slider_share = 0.92;
+    sliders.spinner_share = 0.002;
+    sliders.storyboard_share = 0;
+    MapShape timing;
+    timing.objects_per_timing_point = 0.2;
+    timing.storyboard_share = 0;
+    MapShape mania;
+    mania.mode = 3;
+    mania.hold_share = 0.4;
+    mania.storyboard_share = 0;
+    const Kind kinds[] = {
+        {"circles", circles}, {"sliders", sliders}, {"timing", timing}, {"mania", mania}};
+    uint64_t seed = 0x7A524E10;
+    for (const Kind& kind : kinds) {
+      Random random(seed++);
+      const std::string file = std::string("kinds/") + kind.name + ".osu";
+      write_file(root / file, tarn::bench::write_beatmap(random, kind.shape, size));
+      inputs.push_back({std::string("kind:") + kind.name, {file}});
+    }
+  }
+
+  // Size sweep: the same realistic recipe from 4 KB up to 64 MB.
+  {
+    const std::size_t largest = quick ? (1u << 20) : (64u << 20);
+    MapShape shape;
+    shape.storyboard_share = 0.05;
+    for (std::size_t size = 4096; size <= largest; size *= 4) {
+      Random random(0x7A524E20);
+      const std::string label = size_label(size);
+      char file[64];
+      std::snprintf(file, sizeof file, "sweep/sweep_%05zuK.osu", size >> 10);
+      write_file(root / file, tarn::bench::write_beatmap(random, shape, size));
+      inputs.push_back({"sweep:" + label, {file}});
+    }
+  }
+
+  // Hostile shapes.
+  {
+    Random random(0x7A524E30);
+    MapShape shape;
+    std::string map = tarn::bench::write_head(random, shape, "");
+    map += "[TimingPoints]\r\n0,500,4,2,1,60,1,0\r\n\r\n[HitObjects]\r\n";
+    map += "100,100,500,1,0,0:0:0:0:\r\n";
+    map += tarn::bench::write_long_slider_line(random, 100000, "\r\n");
+    map += "200,200,4000,1,0,0:0:0:0:\r\n";
+    write_file(root / "hostile/long_slider.osu", map);
+    inputs.push_back({"hostile:slider_100k_points", {"hostile/long_slider.osu"}});
+
+    const std::string spaces = "Source:" + std::string(10u << 20, ' ') + "\r\n";
+    write_file(root / "hostile/spaces_value.osu", with_metadata_line(random, spaces));
+    inputs.push_back({"hostile:10MB_spaces_value", {"hostile/spaces_value.osu"}});
+
+    const std::string continuation = "TitleUnicode:" + std::string(1000000, '\x80') + "\r\n";
+    write_file(root / "hostile/continuation_bytes.osu", with_metadata_line(random, continuation));
+    inputs.push_back({"hostile:1M_continuation_bytes", {"hostile/continuation_bytes.osu"}});
+  }
+
+  std::string manifest;
+  for (const Input& input : inputs) {
+    manifest += input.name;
+    for (const std::string& file : input.files) manifest += "\t" + file;
+    manifest += "\n";
+  }
+  write_file(root / "manifest.txt", manifest);
+  std::printf("%zu inputs written to %s\n", inputs.size(), root.c_str());
+  return 0;
+}

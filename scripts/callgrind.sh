@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Instructions per input byte for the vector build (and, for comparison, the scalar build) over
+# the realistic corpus, counted by valgrind's callgrind: deterministic, unlike timings.
+# Only tarn_bench_parse_passes is collected, so reading the files and sizing the arrays are not
+# counted. Prints the functions that dominate the vector build's count.
+#
+#   scripts/callgrind.sh [input name] [passes]     defaults: realistic 1 (counts do not vary between passes)
+#   QUICK=1 scripts/callgrind.sh                    use the small corpus of bench.sh --quick
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+input=${1:-realistic}
+passes=${2:-1}
+
+if [[ ${QUICK:-0} == 1 ]]; then
+  "$root/scripts/bench.sh" --prepare-only --quick
+  corpus=$build/corpus-quick
+else
+  "$root/scripts/bench.sh" --prepare-only
+  corpus=$build/corpus
+fi
+
+out=$build/callgrind
+mkdir -p "$out"
+for backend in avx2 scalar; do
+  profile=$out/callgrind.$backend.out
+  driver_output=$(valgrind --tool=callgrind --toggle-collect=tarn_bench_parse_passes \
+    --callgrind-out-file="$profile" \
+    "$build/bench/tarn_bench_callgrind" "$build/src/libtarn_engine_$backend.so" "$corpus" \
+    "$input" "$passes" 2>/dev/null)
+  bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$driver_output")
+  lines=$(sed -n 's/.* lines=\([0-9]*\).*/\1/p' <<<"$driver_output")
+  instructions=$(sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' "$profile" | tail -1)
+  awk -v b="$backend" -v i="$instructions" -v n="$bytes" -v l="$lines" -v p="$passes" \
+    -v name="$input" 'BEGIN {
+      printf "%-6s %s: %.0f instructions over %d pass(es) of %.0f bytes, %.0f lines: %.3f instructions/byte, %.1f instructions/line\n",
+        b, name, i, p, n, l, i / (n * p), i / (l * p) }'
+done
+
+echo
+echo "Where the vector build's instructions go (self cost, top 15):"
+callgrind_annotate --inclusive=no --auto=no "$out/callgrind.avx2.out" 2>/dev/null |
+  awk '/PROGRAM TOTALS/ { print; next } /file:function/ { listing = 1; next }
+       listing && NF && !/^-+$/ && shown < 15 { sub(/ \[[^]]*\]$/, ""); sub(/\?\?\?:/, ""); print; ++shown }'
