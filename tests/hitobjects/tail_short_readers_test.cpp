@@ -9,6 +9,7 @@
 #include <string>
 
 #include "guarded_text.h"
+#include "hit_objects_fixture.h"
 #include "hitobjects/digit_pattern.h"
 #include "hitobjects/short_numbers.h"
 #include "values/integers.h"
@@ -145,6 +146,38 @@ TEST(ShortNumbers, EndTimeAgreesWithTheRealReader) {
   for (std::string_view text : {"123456789", "2000.5", "2000 :", "-1", ":0", "1e3"}) {
     double v = 0;
     EXPECT_EQ(read_short_end_time(guard.place(text), guard.last(), &v), nullptr) << text;
+  }
+}
+
+// Hold lines whose end time the short reader takes, and the forms it leaves to the general reader,
+// read at the end of the input where nothing may be read past the last byte.
+TEST(ShortNumbers, HoldEndTimesOnWholeLines) {
+  struct Row {
+    const char* line;
+    bool accepted;
+    double end_time;
+    const char* hit_sample;
+  };
+  const Row rows[] = {
+      {"64,192,1000,128,0,2000:0:0:0:0:", true, 2000, "0:0:0:0:"},
+      {"64,192,1000,128,0,99999999:0:0:0:0:", true, 99999999, "0:0:0:0:"},
+      {"64,192,1000,128,0,123456789:0:0:0:0:", true, 123456789, "0:0:0:0:"},
+      {"64,192,1000,128,0,2000.5:0:0:0:0:", true, 2000.5, "0:0:0:0:"},
+      {"64,192,1000,128,0,2000 :0:0:0:0:", true, 2000, "0:0:0:0:"},
+      {"64,192,1000,128,0,2000,0:0:0:0:", true, 2000, ""},
+      {"64,192,1000,128,0,2000", true, 2000, ""},
+      {"64,192,1000,128,0,3000000000:0:0:0:0:", false, 0, ""},
+      {"64,192,1000,128,0,2000;", false, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const Parsed r = parse_at_page_end(hit_objects_file(row.line));
+    ASSERT_EQ(r.HitObjects().size(), row.accepted ? 1u : 0u);
+    if (!row.accepted) continue;
+    const HitObject& o = r.HitObjects()[0];
+    EXPECT_EQ(o.EndTime, row.end_time);
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(o.HitSample.data), o.HitSample.length),
+              row.hit_sample);
   }
 }
 
