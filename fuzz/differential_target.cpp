@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const InputSpan input{size != 0 ? data : nullptr, size};
-  const ArrayCapacities short_caps = check_both(input, capacities_for_length(size),
+  const ArrayCapacities short_caps = check_both(input, capacities_for_input(input),
                                                 ParseAllSections | ContinuePastUnknownSections);
   check_both(input, short_caps, ParseAllSections);
   return 0;

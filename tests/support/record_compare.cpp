@@ -33,8 +33,7 @@ std::string show(double v) {
 }
 std::string show(float v) { return show(static_cast<double>(v)); }
 template <typename T>
-  requires std::is_integral_v<T>
-std::string show(T v) {
+requires std::is_integral_v<T> std::string show(T v) {
   if constexpr (std::is_signed_v<T>) return std::to_string(static_cast<long long>(v));
   return std::to_string(static_cast<unsigned long long>(v));
 }
@@ -222,22 +221,29 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
   return r.finish();
 }
 
-ArrayCapacities capacities_for_length(std::size_t length) {
-  const uint64_t n = length / 2 + 4;
-  return {n, n, n, n, n, n, n, n};
+ArrayCapacities capacities_for_input(InputSpan input) {
+  uint64_t lines = 1;
+  uint64_t bars = 0;
+  uint64_t commas = 0;
+  for (std::size_t i = 0; i < input.length; ++i) {
+    const unsigned char c = input.data[i];
+    lines += c == '\n' || c == '\r';
+    bars += c == '|';
+    commas += c == ',';
+  }
+  return {lines, lines, lines, lines, lines, bars + lines, bars + lines, commas + lines + 3};
 }
 
 ArrayCapacities capacities_one_short(const Beatmap& m) {
   auto less = [](uint64_t c) { return c == 0 ? uint64_t{0} : c - 1; };
-  return {less(m.Breaks.count),        less(m.ComboColours.count), less(m.TimingPoints.count),
-          less(m.HitObjects.count),    less(m.Sliders.count),      less(m.PathSegments.count),
+  return {less(m.Breaks.count),        less(m.ComboColours.count),   less(m.TimingPoints.count),
+          less(m.HitObjects.count),    less(m.Sliders.count),        less(m.PathSegments.count),
           less(m.ControlPoints.count), less(m.VelocityPresets.count)};
 }
 
 ArrayCapacities capacities_of(const Beatmap& m) {
-  return {m.Breaks.count,       m.ComboColours.count, m.TimingPoints.count,
-          m.HitObjects.count,   m.Sliders.count,      m.PathSegments.count,
-          m.ControlPoints.count, m.VelocityPresets.count};
+  return {m.Breaks.count,  m.ComboColours.count, m.TimingPoints.count,  m.HitObjects.count,
+          m.Sliders.count, m.PathSegments.count, m.ControlPoints.count, m.VelocityPresets.count};
 }
 
 Beatmap sentinel_preset(int32_t format_version) {
@@ -300,15 +306,18 @@ namespace {
 template <typename T>
 void check_array(Report& r, const char* name, const OutArray<T>& a, uint64_t capacity) {
   if (a.count > capacity) {
-    r.add(std::string(name) + ": count " + show(a.count) + " above the capacity " +
-          show(capacity));
+    r.add(std::string(name) + ": count " + show(a.count) + " above the capacity " + show(capacity));
     return;
   }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(a.data);
-  for (std::size_t i = a.count * sizeof(T); i < capacity * sizeof(T); ++i) {
-    if (bytes[i] != kPoisonByte) {
-      r.add(std::string(name) + ": element " + std::to_string(i / sizeof(T)) +
-            " past the count " + show(a.count) + " was written");
+  static const T poisoned = [] {
+    T e;
+    poison(&e, sizeof e);
+    return e;
+  }();
+  for (uint64_t i = a.count; i < capacity; ++i) {
+    if (std::memcmp(&a.data[i], &poisoned, sizeof(T)) != 0) {
+      r.add(std::string(name) + ": element " + show(i) + " past the count " + show(a.count) +
+            " was written");
       return;
     }
   }
@@ -410,7 +419,8 @@ std::string check_invariants(const Beatmap& m, InputSpan in, const ArrayCapaciti
   for (uint64_t i = 0; i < m.Sliders.count; ++i) {
     const Slider& s = m.Sliders.data[i];
     if (s.FirstPoint != next_point || s.FirstSegment != next_segment) {
-      r.add(at("Sliders", i, "FirstPoint") + " or FirstSegment does not follow the previous slider");
+      r.add(at("Sliders", i, "FirstPoint") +
+            " or FirstSegment does not follow the previous slider");
     }
     next_point = uint64_t{s.FirstPoint} + s.PointCount;
     next_segment = uint64_t{s.FirstSegment} + s.SegmentCount;

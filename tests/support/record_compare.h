@@ -38,8 +38,9 @@ struct ArrayCapacities {
   uint64_t velocity_presets = 0;
 };
 
-// Capacities no input of this length can fill: every element needs at least two input bytes.
-ArrayCapacities capacities_for_length(std::size_t length);
+// Capacities this input cannot fill: one element per line for the arrays filled line by line,
+// one per "|" or "," (plus one per line) for control points, path segments and velocity presets.
+ArrayCapacities capacities_for_input(InputSpan input);
 
 // One less than each count stored (0 stays 0): the next parse finds every used array full one
 // element early, which exercises every writer's full-array rule.
