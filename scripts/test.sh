@@ -33,6 +33,6 @@ if ((seconds > 0)); then
       echo "fuzz $target failed; full log in $log"
       exit 1
     fi
-    grep -E '^#[0-9]+ +DONE|^stat::' "$log"
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$log"
   done
 fi
