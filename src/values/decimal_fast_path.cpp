@@ -17,8 +17,9 @@ constexpr double kPowersOfTen[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1
 
 // Appends the run of digits at p to the mantissa, eight at a time. False when the total digit
 // count passes the limit (the general route must take over).
-bool take_digit_run(const unsigned char*& p, const unsigned char* last, uint64_t& mantissa,
-                    int& digit_count, int& run_length) {
+[[gnu::always_inline]] inline bool take_digit_run(const unsigned char*& p,
+                                                  const unsigned char* last, uint64_t& mantissa,
+                                                  int& digit_count, int& run_length) {
   for (;;) {
     const DigitChunk chunk = read_digit_chunk(p, last);
     if (chunk.length == 0) return true;

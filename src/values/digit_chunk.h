@@ -21,8 +21,12 @@ struct DigitChunk {
 // nothing at or past last is ever loaded. A zero byte is not a digit, so it ends the run.
 inline uint64_t load_digit_word(const unsigned char* first, const unsigned char* last) {
   uint64_t word = 0;
-  const std::size_t available = static_cast<std::size_t>(last - first);
-  std::memcpy(&word, first, available < 8 ? available : 8);
+  const auto available = static_cast<std::size_t>(last - first);
+  if (available >= 8) {
+    std::memcpy(&word, first, 8);  // one unaligned load
+    return word;
+  }
+  for (std::size_t i = 0; i < available; ++i) word |= uint64_t{first[i]} << (8 * i);
   return word;
 }
 

@@ -145,6 +145,70 @@ TEST(Driver, NoSectionsGivesZeroCounts) {
   EXPECT_EQ(r.map.ControlPoints.count, 0u);
 }
 
+// Dispatch is observed through text fields, which store the raw value as a view.
+TEST(Driver, EarlyStopAndSkipRules) {
+  const std::string general_editor_general =
+      "osu file format v14\n[General]\nAudioFilename: a.mp3\n[Editor]\nBookmarks: 1\n"
+      "[General]\nAudioFilename: b.mp3\n";
+  // [Editor] is not requested and nothing remains: the parse stops there.
+  EXPECT_EQ(str(parse(general_editor_general, ParseGeneral).map.AudioFilename), "a.mp3");
+  // [Metadata] is still outstanding: [Editor] is skipped and [General] parsed again.
+  EXPECT_EQ(str(parse(general_editor_general, ParseGeneral | ParseMetadata).map.AudioFilename),
+            "b.mp3");
+
+  const std::string unknown = "[Metadata]\nTitle: A\n[Foo]\nx\n[Metadata]\nTitle: B\n";
+  EXPECT_EQ(str(parse(unknown, ParseMetadata).map.Title), "A");
+  EXPECT_EQ(str(parse(unknown, ParseMetadata | ContinuePastUnknownSections).map.Title), "B");
+  EXPECT_EQ(str(parse("[Metadata]\nTitle: A\n[]\n[Metadata]\nTitle: B\n", ParseMetadata).map.Title),
+            "A");
+
+  // A header with a trailing space ends the section but names none.
+  const std::string trailing = "[Metadata]\nTitle: A\n[General] \nArtist: B\n[Metadata]\nCreator: C\n";
+  auto r = parse(trailing, ParseMetadata);
+  EXPECT_EQ(str(r.map.Artist), "");
+  EXPECT_EQ(str(r.map.Creator), "");
+  r = parse(trailing, ParseMetadata | ContinuePastUnknownSections);
+  EXPECT_EQ(str(r.map.Artist), "");
+  EXPECT_EQ(str(r.map.Creator), "C");
+
+  // Not header lines: the section goes on.
+  r = parse("[Metadata]\n [General]\n[Difficulty\nArtist: B\n", ParseMetadata);
+  EXPECT_EQ(str(r.map.Artist), "B");
+
+  // A "[" inside a skipped section's line, or an indented header, does not end the skip.
+  r = parse("[Events]\nx [Metadata]\n  [Metadata]\nTitle: no\n[Metadata]\nTitle: yes", ParseMetadata);
+  EXPECT_EQ(str(r.map.Title), "yes");
+}
+
+TEST(Driver, UnusedFlagBitsChangeNothing) {
+  const std::string text = "[General]\nAudioFilename: a\n[Foo]\n[Metadata]\nTitle: t\n";
+  const auto plain = parse(text, ParseGeneral);
+  const auto noisy = parse(text, ParseGeneral | 1 | (~uint64_t{0} << 10));
+  EXPECT_EQ(str(noisy.map.AudioFilename), str(plain.map.AudioFilename));
+  EXPECT_EQ(str(noisy.map.Title), str(plain.map.Title));
+}
+
+TEST(Driver, LineEndingsGiveTheSameRecord) {
+  const char* lines[] = {"osu file format v7", "[Metadata]", "Title:T", "", "Artist:A",
+                         "// c", "Creator:C", "[General]", "AudioFilename: f.mp3"};
+  for (const char* ending : {"\n", "\r\n", "\r"}) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + ending;
+    std::string mixed;
+    const char* endings[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
+    int i = 0;
+    for (const char* line : lines) mixed += std::string(line) + endings[i++ % 5];
+    for (const std::string& input : {text, mixed, text.substr(0, text.size() - 1)}) {
+      const auto r = parse(input, ParseAllSections);
+      EXPECT_EQ(r.map.FormatVersion, 7);
+      EXPECT_EQ(str(r.map.Title), "T");
+      EXPECT_EQ(str(r.map.Artist), "A");
+      EXPECT_EQ(str(r.map.Creator), "C");
+      EXPECT_EQ(str(r.map.AudioFilename), "f.mp3");
+    }
+  }
+}
+
 TEST(Driver, HostileShapesDoNotFault) {
   const std::string inputs[] = {
       std::string(1, '['), std::string("\r"), std::string("\n\n\r\r"), std::string(3, '\0'),

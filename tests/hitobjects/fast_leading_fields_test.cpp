@@ -99,7 +99,9 @@ TEST(FastLeadingFields, AgreesWithAPlainReadingOnGeneratedLines) {
     EXPECT_EQ(fast.type, expected->type) << line;
     EXPECT_EQ(fast.hit_sound, expected->hit_sound) << line;
   }
-  if (simd::kVectorBuild) EXPECT_GT(matched, 10000);
+  if (simd::kVectorBuild) {
+    EXPECT_GT(matched, 10000);
+  }
 }
 
 TEST(FastLeadingFields, TypicalLines) {

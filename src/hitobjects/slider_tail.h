@@ -1,0 +1,17 @@
+// The slider part of a hit-object line: curve, control points (and path segments from format
+// version 128), slides, length, edge sounds, edge sets and the hit sample.
+#pragma once
+
+#include "hitobjects/hit_objects.h"
+#include "tarn/engine.h"
+
+namespace tarn {
+
+// p: the curve letter (the byte after the "," that follows the hit sound); end: the line end.
+// On success the control points, path segments and the Slider are stored, their counts raised,
+// and SliderIndex and HitSample of object set. On failure returns false with every count as it
+// was at entry.
+bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                      const unsigned char* p, const unsigned char* end);
+
+}  // namespace tarn

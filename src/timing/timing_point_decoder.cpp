@@ -1,0 +1,217 @@
+#include "timing/timing_point_decoder.h"
+
+#if TARN_AVX2
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "values/reals.h"
+
+namespace tarn {
+
+namespace {
+
+// Shuffle controls that gather three consecutive columns of 1 to 4 digits (separated by single
+// commas, the first starting at byte 0 of a 16-byte window) into 4-byte slots, right-aligned so
+// the last digit is the slot's last byte. Unused bytes select zero. Indexed by
+// (len0 - 1) * 16 + (len1 - 1) * 4 + (len2 - 1).
+constexpr std::array<std::array<uint8_t, 16>, 64> make_column_shuffles() {
+  std::array<std::array<uint8_t, 16>, 64> table{};
+  for (int i = 0; i < 64; ++i) {
+    const int lengths[3] = {i / 16 + 1, i / 4 % 4 + 1, i % 4 + 1};
+    for (auto& b : table[i]) b = 0x80;
+    int start = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+      const int n = lengths[slot];
+      for (int k = 0; k < n; ++k) table[i][slot * 4 + 4 - n + k] = static_cast<uint8_t>(start + k);
+      start += n + 1;
+    }
+  }
+  return table;
+}
+
+alignas(16) constexpr auto kColumnShuffles = make_column_shuffles();
+
+// Shuffle controls that move the first d bytes of a window to the end of a slot, zeros before:
+// kRightAlign16[d] fills a 16-byte slot (d = 0 to 16), kRightAlign8[d] the low 8 bytes (d = 0 to
+// 8, high bytes zero).
+constexpr std::array<std::array<uint8_t, 16>, 17> make_right_align16() {
+  std::array<std::array<uint8_t, 16>, 17> table{};
+  for (int d = 0; d <= 16; ++d) {
+    for (int j = 0; j < 16; ++j)
+      table[d][j] = j >= 16 - d ? static_cast<uint8_t>(j - (16 - d)) : 0x80;
+  }
+  return table;
+}
+constexpr std::array<std::array<uint8_t, 16>, 9> make_right_align8() {
+  std::array<std::array<uint8_t, 16>, 9> table{};
+  for (int d = 0; d <= 8; ++d) {
+    for (int j = 0; j < 16; ++j) {
+      table[d][j] = j < 8 && j >= 8 - d ? static_cast<uint8_t>(j - (8 - d)) : 0x80;
+    }
+  }
+  return table;
+}
+
+alignas(16) constexpr auto kRightAlign16 = make_right_align16();
+alignas(16) constexpr auto kRightAlign8 = make_right_align8();
+
+constexpr uint64_t kPow10[14] = {
+    1,        10,        100,        1000,        10000,        100000,        1000000,
+    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
+constexpr double kPow10Real[14] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
+                                   1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
+
+inline uint64_t mask64(__m256i lo, __m256i hi) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+         (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hi))} << 32);
+}
+
+inline uint64_t bits_below(unsigned n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+inline bool in_range(unsigned v, unsigned lowest, unsigned highest) {
+  return v - lowest <= highest - lowest;
+}
+
+inline __m128i load16(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i control(const std::array<uint8_t, 16>& row) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(row.data()));
+}
+
+}  // namespace
+
+bool decode_timing_point_line(const unsigned char* first, const unsigned char* end,
+                              const unsigned char* buffer_end, TimingPoint* out) {
+  const unsigned len = static_cast<unsigned>(end - first);
+  if (end - first < 15 || end - first > 64) return false;
+
+  // Every load below lies within 80 bytes of the line start. Near the end of the input the line
+  // is copied first, so nothing past the input is ever read.
+  alignas(32) unsigned char copy[80];
+  const unsigned char* src = first;
+  if (buffer_end - first < 80) {
+    std::memset(copy, 0, sizeof copy);
+    std::memcpy(copy, first, len);
+    src = copy;
+  }
+  __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+  // Bytes past the line become 0, which belongs to no class below.
+  const __m256i index =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i n = _mm256_set1_epi8(static_cast<char>(len));
+  lo = _mm256_and_si256(lo, _mm256_cmpgt_epi8(n, index));
+  hi = _mm256_and_si256(hi, _mm256_cmpgt_epi8(n, _mm256_add_epi8(index, _mm256_set1_epi8(32))));
+
+  const __m256i zero_chars = _mm256_set1_epi8('0');
+  const __m256i value_lo = _mm256_sub_epi8(lo, zero_chars);
+  const __m256i value_hi = _mm256_sub_epi8(hi, zero_chars);
+  const __m256i nine = _mm256_set1_epi8(9);
+  const uint64_t digit = mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(value_lo, nine), value_lo),
+                                _mm256_cmpeq_epi8(_mm256_min_epu8(value_hi, nine), value_hi));
+  const __m256i comma_char = _mm256_set1_epi8(',');
+  const uint64_t comma =
+      mask64(_mm256_cmpeq_epi8(lo, comma_char), _mm256_cmpeq_epi8(hi, comma_char));
+  if (std::popcount(comma) != 7) return false;
+  const __m256i dot_char = _mm256_set1_epi8('.');
+  const uint64_t dot = mask64(_mm256_cmpeq_epi8(lo, dot_char), _mm256_cmpeq_epi8(hi, dot_char));
+
+  unsigned c[8];
+  uint64_t rest = comma;
+  for (int i = 0; i < 7; ++i) {
+    c[i] = static_cast<unsigned>(std::countr_zero(rest));
+    rest &= rest - 1;
+  }
+  c[7] = len;
+
+  // Column 2: an optional "-", then digits with at most one "."; nothing else anywhere.
+  const unsigned beat_first = c[0] + 1;
+  const bool negative = src[beat_first] == '-';
+  const unsigned int_first = beat_first + (negative ? 1 : 0);
+  const uint64_t beat_dot = dot & bits_below(c[1]) & ~bits_below(int_first);
+  if (std::popcount(beat_dot) > 1) return false;
+  const uint64_t allowed = (negative ? uint64_t{1} << beat_first : 0) | beat_dot;
+  if ((bits_below(len) & ~(digit | comma)) != allowed) return false;
+
+  const unsigned int_end = beat_dot ? static_cast<unsigned>(std::countr_zero(beat_dot)) : c[1];
+  const unsigned int_len = int_end - int_first;
+  const unsigned frac_len = beat_dot ? c[1] - int_end - 1 : 0;
+  if (!in_range(c[0], 1, 8) || !in_range(int_len, 1, 8) || frac_len > 13 ||
+      int_len + frac_len > 18) {
+    return false;
+  }
+  unsigned short_len[6];
+  for (int k = 0; k < 6; ++k) {
+    short_len[k] = c[k + 2] - c[k + 1] - 1;
+    if (!in_range(short_len[k], 1, 4)) return false;
+  }
+
+  const __m256i tens = _mm256_set1_epi16(0x010A);          // byte pairs: 10 * high digit + low
+  const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 100 * high pair + low pair
+
+  // Columns 3 to 5 in the low lane, 6 to 8 in the high lane, one 4-byte slot each.
+  // Windows hold digit values; the shuffles turn every byte they do not select into 0.
+  const __m128i zero_char = _mm_set1_epi8('0');
+  const __m128i window_3 = _mm_sub_epi8(load16(src + c[1] + 1), zero_char);
+  const __m128i window_6 = _mm_sub_epi8(load16(src + c[4] + 1), zero_char);
+  const unsigned shuffle_3 = (short_len[0] - 1) * 16 + (short_len[1] - 1) * 4 + short_len[2] - 1;
+  const unsigned shuffle_6 = (short_len[3] - 1) * 16 + (short_len[4] - 1) * 4 + short_len[5] - 1;
+  const __m256i gathered = _mm256_shuffle_epi8(
+      _mm256_set_m128i(window_6, window_3),
+      _mm256_set_m128i(control(kColumnShuffles[shuffle_6]), control(kColumnShuffles[shuffle_3])));
+  const __m256i small = _mm256_madd_epi16(_mm256_maddubs_epi16(gathered, tens), hundreds);
+  alignas(32) int32_t columns[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(columns), small);
+  const int32_t sample_set = columns[1];
+  if (sample_set > 3) return false;
+
+  // Column 1 and the integer digits of column 2 in the low lane (8 bytes each), the fraction
+  // digits of column 2 in the high lane (16 bytes), all right-aligned.
+  const __m128i time_digits =
+      _mm_shuffle_epi8(_mm_sub_epi8(load16(src), zero_char), control(kRightAlign8[c[0]]));
+  const __m128i int_digits = _mm_shuffle_epi8(_mm_sub_epi8(load16(src + int_first), zero_char),
+                                              control(kRightAlign16[int_len]));
+  const __m128i wide_ints = _mm_or_si128(time_digits, int_digits);
+  const __m128i fraction = _mm_shuffle_epi8(_mm_sub_epi8(load16(src + int_end + 1), zero_char),
+                                            control(kRightAlign16[frac_len]));
+  const __m256i quads = _mm256_madd_epi16(
+      _mm256_maddubs_epi16(_mm256_set_m128i(fraction, wide_ints), tens), hundreds);
+  const __m256i octets =
+      _mm256_madd_epi16(_mm256_packus_epi32(quads, quads), _mm256_set1_epi32(0x00012710));
+  alignas(32) int32_t wide[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(wide), octets);
+
+  const uint64_t mantissa = static_cast<uint64_t>(wide[1]) * kPow10[frac_len] +
+                            static_cast<uint64_t>(wide[4]) * 100000000u +
+                            static_cast<uint64_t>(wide[5]);
+  double beat_length;
+  if (mantissa > kMaxExactMantissa) {
+    // Beyond 2^53 the quotient would round twice; take the correctly rounded conversion.
+    const unsigned char* const beat_end = first + c[1];
+    if (parse_double_prefix(first + beat_first, beat_end, &beat_length) != beat_end) return false;
+  } else {
+    beat_length = static_cast<double>(mantissa);
+    if (frac_len != 0) beat_length /= kPow10Real[frac_len];
+    if (negative) beat_length = -beat_length;
+  }
+
+  out->Time = static_cast<double>(wide[0]);
+  out->BeatLength = beat_length;
+  out->Meter = columns[0];
+  out->SampleSet = sample_set;
+  out->SampleIndex = columns[2];
+  out->Volume = columns[4];
+  out->Uninherited = src[c[5] + 1] == '1';
+  out->Effects = columns[6];
+  return true;
+}
+
+}  // namespace tarn
+
+#endif  // TARN_AVX2

@@ -1,0 +1,90 @@
+// Hit-sample validation on its own: the field limit, the short shapes and the cut at ",".
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "hitobjects/hit_sample.h"
+
+namespace tarn {
+namespace {
+
+StrView view(std::string_view s) {
+  return StrView{s.size(), reinterpret_cast<const unsigned char*>(s.data())};
+}
+
+struct SampleCase {
+  std::string_view text;
+  bool limit4;
+  bool limit2;
+};
+
+TEST(HitSample, CheckWithBothLimits) {
+  const SampleCase cases[] = {
+      {"", true, true},
+      {"0:0:0:0:", true, true},
+      {"1:2", true, true},
+      {"1:2:3", true, true},
+      {"1:2:3:4", true, true},
+      {"1:2:3:4:", true, true},
+      {"1:2:3:4:hit.wav", true, true},
+      {"1:2:3:4:hit:wav,x", true, true},  // nothing after the fourth ":" is read
+      {" 1 : 2 ", true, true},
+      {"\t+1:\v-2\f", true, true},
+      {"0:0:anything", false, true},
+      {"1:2:", false, true},
+      {"0:0:0:0", true, true},
+      {"9:9:9:9:9:9:9:9", true, true},
+      {"1", false, false},
+      {"1:", false, false},
+      {":1", false, false},
+      {"x:0:0:0:", false, false},
+      {"1:2:3:4x", false, true},
+      {"1:x", false, false},
+      {"1 2:3", false, false},
+      {"+:1", false, false},
+      {"++1:1", false, false},
+      {"2147483647:-2147483647", true, true},
+      {"2147483648:0", false, false},
+      {"0:-2147483648", false, false},
+      {"99999999999999999999999:0", false, false},
+      {"000000000000000000000000001:0", true, true},
+      {std::string_view("1:\0", 3), false, false},
+      {std::string_view("1\0:2", 4), false, false},
+  };
+  for (const SampleCase& c : cases) {
+    EXPECT_EQ(check_hit_sample(view(c.text), 4), c.limit4) << c.text;
+    EXPECT_EQ(check_hit_sample(view(c.text), 2), c.limit2) << c.text;
+  }
+}
+
+TEST(HitSample, CutAtTheFirstComma) {
+  struct Case {
+    std::string_view range;
+    bool ok;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {",", true, ""},
+      {"0:0:0:0:", true, "0:0:0:0:"},
+      {"0:0:0:0:,junk", true, "0:0:0:0:"},
+      {"1:2,x", true, "1:2"},
+      {"1,2:3", false, "1"},
+      {"1:2:,", false, "1:2:"},
+      {"0:0:0:0:file name.wav", true, "0:0:0:0:file name.wav"},
+  };
+  for (const Case& c : cases) {
+    const auto* first = reinterpret_cast<const unsigned char*>(c.range.data());
+    const CutHitSample cut = cut_hit_sample(first, first + c.range.size());
+    EXPECT_EQ(cut.ok, c.ok) << c.range;
+    if (cut.ok) {
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(cut.text.data), cut.text.length),
+                c.text)
+          << c.range;
+      EXPECT_EQ(cut.text.data, first);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
