@@ -303,12 +303,16 @@ OwnedRecord::OwnedRecord(const ArrayCapacities& caps, const Beatmap& preset)
 
 namespace {
 
+enum class Tail { Untouched, MayHoldScratch };
+
 template <typename T>
-void check_array(Report& r, const char* name, const OutArray<T>& a, uint64_t capacity) {
+void check_array(Report& r, const char* name, const OutArray<T>& a, uint64_t capacity,
+                 Tail tail = Tail::Untouched) {
   if (a.count > capacity) {
     r.add(std::string(name) + ": count " + show(a.count) + " above the capacity " + show(capacity));
     return;
   }
+  if (tail == Tail::MayHoldScratch) return;
   static const T poisoned = [] {
     T e;
     poison(&e, sizeof e);
@@ -335,9 +339,12 @@ std::string check_invariants(const Beatmap& m, InputSpan in, const ArrayCapaciti
   check_array(r, "TimingPoints", m.TimingPoints, caps.timing_points);
   check_array(r, "HitObjects", m.HitObjects, caps.hit_objects);
   check_array(r, "Sliders", m.Sliders, caps.sliders);
-  check_array(r, "PathSegments", m.PathSegments, caps.path_segments);
-  check_array(r, "ControlPoints", m.ControlPoints, caps.control_points);
-  check_array(r, "VelocityPresets", m.VelocityPresets, caps.velocity_presets);
+  // A slider path writes its points and segments as it reads them and gives them back when the
+  // line is rejected later; a VelocityPresets line restarts the list over an earlier one. Both
+  // may leave values past the final count, inside the capacity.
+  check_array(r, "PathSegments", m.PathSegments, caps.path_segments, Tail::MayHoldScratch);
+  check_array(r, "ControlPoints", m.ControlPoints, caps.control_points, Tail::MayHoldScratch);
+  check_array(r, "VelocityPresets", m.VelocityPresets, caps.velocity_presets, Tail::MayHoldScratch);
   const std::string counts = r.finish();
   if (!counts.empty()) return counts;  // the element checks below trust the counts
 

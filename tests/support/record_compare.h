@@ -79,7 +79,7 @@ struct OwnedRecord {
 void poison(void* data, std::size_t bytes);
 
 // What breaks the promises of one call: a count above its capacity, an element past the count
-// that was written, a view written outside the input (views equal to the preset's are the
+// that was written (in the arrays filled whole line by line), a view written outside the input (views equal to the preset's are the
 // caller's), or stored elements that contradict each other (slider and point indexes, ranges of
 // stored fields). caps are the capacities on entry; preset is the record as prepared.
 std::string check_invariants(const Beatmap& map, InputSpan input, const ArrayCapacities& caps,
