@@ -35,6 +35,34 @@ ArrayCapacities expect_same_records(const Engines& engines, const NamedInput& in
   return capacities_one_short(vector.map);
 }
 
+// The comparison itself: equal records pass, and one changed bit of any kind of field shows.
+TEST(RecordCompare, SeesAFieldAnElementAViewOffsetAndACount) {
+  const std::string text = "0123456789";
+  const std::string copy = text;
+  const InputSpan a_in{reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+  const InputSpan b_in{reinterpret_cast<const unsigned char*>(copy.data()), copy.size()};
+  OwnedRecord a(ArrayCapacities{1, 1, 1, 1, 1, 1, 1, 1}, sentinel_preset());
+  OwnedRecord b(ArrayCapacities{1, 1, 1, 1, 1, 1, 1, 1}, sentinel_preset());
+  for (OwnedRecord* r : {&a, &b}) {
+    r->map.HitObjects.count = 1;
+    r->hit_objects[0] = HitObject{};
+  }
+  a.map.Title = {3, a_in.data + 2};
+  b.map.Title = {3, b_in.data + 2};
+  a.hit_objects[0].HitSample = {2, a_in.data + 5};
+  b.hit_objects[0].HitSample = {2, b_in.data + 5};
+  a.map.HitObjectFastPathCount = 1;  // the path counters are not compared
+  EXPECT_EQ(compare_records(a.map, a_in, b.map, b_in), "");
+
+  b.map.Title.data += 1;
+  b.hit_objects[0].Time = -0.0;
+  b.map.Breaks.count = 0;
+  const std::string d = compare_records(a.map, a_in, b.map, b_in);
+  EXPECT_NE(d.find("Title"), std::string::npos) << d;
+  EXPECT_NE(d.find("HitObjects[0].Time"), std::string::npos) << d;
+  EXPECT_NE(d.find("Breaks.count"), std::string::npos) << d;
+}
+
 TEST(Differential, VectorAndScalarBuildsGiveIdenticalRecords) {
   const Engines engines;
   ASSERT_NE(engines.scalar, nullptr) << engines.error;
