@@ -110,20 +110,21 @@ bool is_unicode_space_char(const unsigned char* p, std::ptrdiff_t k) {
 
 }  // namespace
 
-const unsigned char* skip_ascii_space(const unsigned char* first, const unsigned char* last) {
+const unsigned char* skip_ascii_space_run(const unsigned char* first, const unsigned char* last) {
   return skip_forward<ascii_space_class, kAsciiSpaceMask>(first, last);
 }
 
-const unsigned char* skip_blanks(const unsigned char* first, const unsigned char* last) {
+const unsigned char* skip_blanks_run(const unsigned char* first, const unsigned char* last) {
   return skip_forward<blank_class, kBlankMask>(first, last);
 }
 
-const unsigned char* skip_ascii_space_backward(const unsigned char* first,
-                                               const unsigned char* last) {
+const unsigned char* skip_ascii_space_backward_run(const unsigned char* first,
+                                                   const unsigned char* last) {
   return skip_backward<ascii_space_class, kAsciiSpaceMask>(first, last);
 }
 
-const unsigned char* skip_blanks_backward(const unsigned char* first, const unsigned char* last) {
+const unsigned char* skip_blanks_backward_run(const unsigned char* first,
+                                              const unsigned char* last) {
   return skip_backward<blank_class, kBlankMask>(first, last);
 }
 

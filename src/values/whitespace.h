@@ -14,17 +14,41 @@ inline constexpr bool is_ascii_space(unsigned char c) { return c == ' ' || (c >=
 inline constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 inline constexpr bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// First position whose byte is outside the class, or last.
-const unsigned char* skip_ascii_space(const unsigned char* first, const unsigned char* last);
-const unsigned char* skip_blanks(const unsigned char* first, const unsigned char* last);
+// Out-of-line bodies of the skips below, for a run that starts with a byte of the class.
+const unsigned char* skip_ascii_space_run(const unsigned char* first, const unsigned char* last);
+const unsigned char* skip_blanks_run(const unsigned char* first, const unsigned char* last);
+
+// First position whose byte is outside the class, or last. Most fields have no space at all, so
+// the first byte is tested inline before any run is measured.
+inline const unsigned char* skip_ascii_space(const unsigned char* first,
+                                             const unsigned char* last) {
+  if (first == last || !is_ascii_space(*first)) return first;
+  return skip_ascii_space_run(first, last);
+}
+inline const unsigned char* skip_blanks(const unsigned char* first, const unsigned char* last) {
+  if (first == last || !is_blank(*first)) return first;
+  return skip_blanks_run(first, last);
+}
 
 // Backward twins: the smallest p in [first, last] such that every byte of [p, last) is in the
 // class. Returns last when the byte before it is outside the class.
-const unsigned char* skip_ascii_space_backward(const unsigned char* first,
-                                               const unsigned char* last);
-const unsigned char* skip_blanks_backward(const unsigned char* first, const unsigned char* last);
+const unsigned char* skip_ascii_space_backward_run(const unsigned char* first,
+                                                   const unsigned char* last);
+const unsigned char* skip_blanks_backward_run(const unsigned char* first,
+                                              const unsigned char* last);
 const unsigned char* skip_continuation_backward(const unsigned char* first,
                                                 const unsigned char* last);
+
+inline const unsigned char* skip_ascii_space_backward(const unsigned char* first,
+                                                      const unsigned char* last) {
+  if (first == last || !is_ascii_space(last[-1])) return last;
+  return skip_ascii_space_backward_run(first, last);
+}
+inline const unsigned char* skip_blanks_backward(const unsigned char* first,
+                                                 const unsigned char* last) {
+  if (first == last || !is_blank(last[-1])) return last;
+  return skip_blanks_backward_run(first, last);
+}
 
 StrView trim_ascii_space(StrView view);
 StrView trim_blanks(StrView view);

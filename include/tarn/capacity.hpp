@@ -1,0 +1,57 @@
+// Output-array capacities that are always enough, derived from one cheap pass over the input.
+//
+// The engine stores no more elements than the capacities it is given and counts the rest as
+// errors. These bounds are safe upper bounds, never guesses: for each array, every element it
+// can receive is tied to something in the input that can be counted without parsing.
+//
+//   HitObjects      one per line of a [HitObjects] section at least 9 bytes long ("0,0,0,1,0")
+//   Sliders         one per [HitObjects] line at least 13 bytes long with at least 6 commas
+//                   ("0,0,0,2,0,B,1": five fields, the curve, then the slide count); a circle
+//                   with a hit sample has only 5
+//   ControlPoints   one per "|" in those slider lines: every point is read right after a "|"
+//   PathSegments    per slider line, at most 1 + (its "|" count) / 2: the first segment, and one
+//                   per segment letter inside the list, which needs its own "|" and a "|" point
+//   TimingPoints    one per line of a [TimingPoints] section at least 3 bytes long ("0,0")
+//   Breaks          one per line of an [Events] section at least 5 bytes long ("2,0,0")
+//   ComboColours    one per line of a [Colours] section at least 12 bytes long ("Combo1:0,0,0")
+//   VelocityPresets the most commas + 1 of any [Editor] line (the last VelocityPresets line
+//                   defines the list, cut at commas), and at least 3 for the default presets
+//
+// Sections are attributed with the engine's own line and header rules (tarn/lines.hpp), counting
+// every occurrence of a section whether or not it is requested or reached, so the bounds hold
+// whatever the flags. A line is counted whatever its text: comments and bad lines only make the
+// bound looser.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tarn/export.hpp"
+
+namespace tarn {
+
+struct Capacities {
+  uint64_t breaks = 0;
+  uint64_t combo_colours = 0;
+  uint64_t timing_points = 0;
+  uint64_t hit_objects = 0;
+  uint64_t sliders = 0;
+  uint64_t path_segments = 0;
+  uint64_t control_points = 0;
+  uint64_t velocity_presets = 0;
+};
+
+// What the sizing pass learns about an input besides the capacities.
+struct Survey {
+  Capacities capacities;
+  uint64_t lines = 0;             // number of the last line holding any byte (0: no such line)
+  bool version_line = false;      // the preamble has a line the engine reads the version from
+  uint32_t headers = 0;           // section header lines, named or not
+  uint64_t sections_present = 0;  // ParseFlags-style bits of the named sections that occur
+
+  bool looks_like_beatmap() const noexcept { return version_line || headers != 0; }
+};
+
+TARN_API Survey survey(std::span<const unsigned char> input) noexcept;
+
+}  // namespace tarn

@@ -1,0 +1,108 @@
+// Loading an engine build and parsing with it.
+//
+// Which build: the AVX2 build when the processor has AVX2, BMI1, BMI2, LZCNT and POPCNT and the
+// operating system saves the 256-bit registers (cpuid and xgetbv), else the scalar build; both
+// give identical records. EngineOptions::backend forces one; so does the environment variable
+// TARN_BACKEND=scalar|avx2 when the options leave the choice open. With no explicit choice, an
+// AVX2 build that cannot be found falls back to the scalar build.
+//
+// Where the library is found, first match wins:
+//   1. EngineOptions::library: that file, nothing else;
+//   2. EngineOptions::directory: that directory, nothing else;
+//   3. $TARN_ENGINE_DIR, when set: that directory, nothing else;
+//   4. the directory of the host library (libtarn_host.so), where the build and the install put
+//      the engine builds;
+//   5. the directory of the running executable, and the library directory next to it (../lib);
+//   6. the library directory of the installation this host library was built for;
+//   7. the dynamic loader's own search (LD_LIBRARY_PATH, run paths, the loader cache).
+// The engine itself reads no environment and no file; only this host does.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tarn/buffer.hpp"
+#include "tarn/engine.h"
+#include "tarn/export.hpp"
+#include "tarn/parsed_beatmap.hpp"
+
+namespace tarn {
+
+enum class Backend : uint8_t { Scalar, Avx2 };
+
+TARN_API std::string_view to_string(Backend backend) noexcept;
+// The engine library file name of a build ("libtarn_engine_avx2.so").
+TARN_API std::string_view library_name(Backend backend) noexcept;
+// True when this processor and operating system can run the AVX2 build.
+TARN_API bool cpu_supports_avx2() noexcept;
+
+struct EngineOptions {
+  std::optional<Backend> backend;   // unset: the best build this processor runs
+  std::filesystem::path library;    // an engine file to load instead of searching
+  std::filesystem::path directory;  // the only directory to search
+};
+
+// A loaded engine build. Copies share the loaded library; parsing is thread-safe (the engine has
+// no state), so one Engine may serve every thread.
+class TARN_API Engine {
+ public:
+  // Throws Error (EngineNotFound, EngineInvalid, BackendUnsupported).
+  static Engine load(const EngineOptions& options = {});
+  // The process-wide engine, loaded with default options on first use (thread-safe).
+  static const Engine& shared();
+
+  Backend backend() const noexcept { return backend_; }
+  const std::filesystem::path& path() const noexcept { return path_; }
+  const EngineDescriptor& descriptor() const noexcept { return *descriptor_; }
+
+  // Parses caller bytes: the views of the result point into them (see ParsedBeatmap).
+  ParsedBeatmap parse(std::span<const unsigned char> bytes, const ParseOptions& options = {}) const;
+  ParsedBeatmap parse(std::string_view text, const ParseOptions& options = {}) const;
+  // A temporary string would die before its views: hand it over as a Buffer instead.
+  template <typename S>
+  requires std::same_as<S, std::string> ParsedBeatmap parse(S&& temporary,
+                                                            const ParseOptions& options = {})
+  const = delete;
+  // Parses bytes the result then owns.
+  ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) const;
+  // Reads a file (Buffer::read_file) and parses it. Throws Error on unreadable input.
+  ParsedBeatmap parse_file(const std::filesystem::path& path,
+                           const ParseOptions& options = {}) const;
+
+ private:
+  Engine() = default;
+  ParsedBeatmap parse_owned(Buffer owned, std::span<const unsigned char> bytes,
+                            const ParseOptions& options) const;
+
+  std::shared_ptr<void> library_;
+  const EngineDescriptor* descriptor_ = nullptr;
+  Backend backend_ = Backend::Scalar;
+  std::filesystem::path path_;
+};
+
+// Shortcuts through Engine::shared().
+inline ParsedBeatmap parse_file(const std::filesystem::path& path,
+                                const ParseOptions& options = {}) {
+  return Engine::shared().parse_file(path, options);
+}
+inline ParsedBeatmap parse(std::span<const unsigned char> bytes, const ParseOptions& options = {}) {
+  return Engine::shared().parse(bytes, options);
+}
+inline ParsedBeatmap parse(std::string_view text, const ParseOptions& options = {}) {
+  return Engine::shared().parse(text, options);
+}
+template <typename S>
+requires std::same_as<S, std::string> ParsedBeatmap parse(S&& temporary,
+                                                          const ParseOptions& options = {})
+= delete;
+inline ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) {
+  return Engine::shared().parse(std::move(input), options);
+}
+
+}  // namespace tarn

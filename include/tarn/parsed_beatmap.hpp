@@ -1,0 +1,144 @@
+// The owning result of a parse: the record, every output array, and (when the parse was given a
+// Buffer or a file) the input bytes the record's views point into.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "tarn/buffer.hpp"
+#include "tarn/capacity.hpp"
+#include "tarn/engine.h"
+#include "tarn/export.hpp"
+
+namespace tarn {
+
+enum class Backend : uint8_t;
+
+// The text of a view.
+inline std::string_view text(StrView v) noexcept {
+  return {reinterpret_cast<const char*>(v.data), static_cast<std::size_t>(v.length)};
+}
+
+// The kind of a hit object: the first of the circle, slider, spinner and hold bits of Type.
+enum class ObjectKind : uint8_t { Circle, Slider, Spinner, Hold, None };
+
+inline ObjectKind kind_of(const HitObject& object) noexcept {
+  if (object.Type & 1) return ObjectKind::Circle;
+  if (object.Type & 2) return ObjectKind::Slider;
+  if (object.Type & 8) return ObjectKind::Spinner;
+  if (object.Type & 128) return ObjectKind::Hold;
+  return ObjectKind::None;  // never stored by the engine
+}
+
+// The documented host defaults every field starts from (the engine writes a field only when the
+// input supplies it): FormatVersion 14 (the version assumed when a file has no version line),
+// AudioLeadIn 0, PreviewTime -1, Countdown 1, SampleSet 1 (Normal), SampleVolume 100,
+// StackLeniency 0.7, Mode 0, every flag false, CountdownOffset 0, DistanceSpacing 1.0,
+// BeatDivisor 4, GridSize 4, TimelineZoom 1.0, BeatmapID 0, BeatmapSetID -1, HPDrainRate,
+// CircleSize, OverallDifficulty and ApproachRate 5, SliderMultiplier 1.4, SliderTickRate 1,
+// empty views, zero counters. The output arrays of a preset are ignored.
+TARN_API Beatmap default_record() noexcept;
+
+struct ParseOptions {
+  // Sections to parse. By default every section, and an unknown section never ends the parse.
+  ParseFlags flags = ParseAllSections | ContinuePastUnknownSections;
+  // Field values before the parse. Its arrays are replaced and its counters set to 0.
+  Beatmap defaults = default_record();
+};
+
+// Lifetime: every StrView of the record (and every string_view the accessors return) points into
+// the input. When the input was handed over (a Buffer or a file), the ParsedBeatmap owns it and
+// the views live exactly as long as the ParsedBeatmap (moving it keeps them valid). When it
+// was parsed from caller bytes (a span or a string_view), the views live as long as the caller
+// keeps those bytes alive and unchanged.
+class TARN_API ParsedBeatmap {
+ public:
+  ParsedBeatmap(ParsedBeatmap&&) noexcept;
+  ParsedBeatmap& operator=(ParsedBeatmap&&) noexcept;
+  ~ParsedBeatmap();
+
+  // The engine's record, with every count word holding the number of elements stored.
+  const Beatmap& record() const noexcept { return record_; }
+  const Beatmap* operator->() const noexcept { return &record_; }
+
+  std::span<const unsigned char> input() const noexcept { return input_; }
+  bool owns_input() const noexcept { return owns_input_; }
+  // The sizing pass over the input: capacities given to the engine, line and header counts.
+  const Survey& survey() const noexcept { return survey_; }
+  Backend backend() const noexcept { return backend_; }
+
+  std::span<const BreakPeriod> breaks() const noexcept { return span(record_.Breaks); }
+  std::span<const ComboColour> combo_colours() const noexcept { return span(record_.ComboColours); }
+  std::span<const TimingPoint> timing_points() const noexcept { return span(record_.TimingPoints); }
+  std::span<const HitObject> hit_objects() const noexcept { return span(record_.HitObjects); }
+  std::span<const Slider> sliders() const noexcept { return span(record_.Sliders); }
+  std::span<const PathSegment> path_segments() const noexcept { return span(record_.PathSegments); }
+  std::span<const ControlPoint> control_points() const noexcept {
+    return span(record_.ControlPoints);
+  }
+  std::span<const double> velocity_presets() const noexcept {
+    return span(record_.VelocityPresets);
+  }
+
+  // The slider of a hit object, or nullptr when it is not a slider.
+  const Slider* slider(const HitObject& object) const noexcept {
+    return object.SliderIndex >= 0 &&
+                   static_cast<uint64_t>(object.SliderIndex) < record_.Sliders.count
+               ? record_.Sliders.data + object.SliderIndex
+               : nullptr;
+  }
+  // A slider's control points and path segments (segments exist only in files of format version
+  // 128 and later, for paths with more than one curve type or with a degree).
+  std::span<const ControlPoint> points(const Slider& s) const noexcept {
+    return control_points().subspan(s.FirstPoint, s.PointCount);
+  }
+  std::span<const PathSegment> segments(const Slider& s) const noexcept {
+    return path_segments().subspan(s.FirstSegment, s.SegmentCount);
+  }
+  // The points of one segment of a slider (segment.FirstPoint counts from the slider's first).
+  std::span<const ControlPoint> points(const Slider& s, const PathSegment& segment) const noexcept {
+    return points(s).subspan(segment.FirstPoint, segment.PointCount);
+  }
+
+  std::string_view audio_filename() const noexcept { return text(record_.AudioFilename); }
+  std::string_view overlay_position() const noexcept { return text(record_.OverlayPosition); }
+  std::string_view skin_preference() const noexcept { return text(record_.SkinPreference); }
+  std::string_view bookmarks() const noexcept { return text(record_.Bookmarks); }
+  std::string_view title() const noexcept { return text(record_.Title); }
+  std::string_view title_unicode() const noexcept { return text(record_.TitleUnicode); }
+  std::string_view artist() const noexcept { return text(record_.Artist); }
+  std::string_view artist_unicode() const noexcept { return text(record_.ArtistUnicode); }
+  std::string_view creator() const noexcept { return text(record_.Creator); }
+  // The difficulty name ([Metadata] Version), not the format version.
+  std::string_view version() const noexcept { return text(record_.Version); }
+  std::string_view source() const noexcept { return text(record_.Source); }
+  std::string_view tags() const noexcept { return text(record_.Tags); }
+  std::string_view background_file() const noexcept { return text(record_.BackgroundFile); }
+  std::string_view video_file() const noexcept { return text(record_.VideoFile); }
+
+ private:
+  friend class Engine;
+  ParsedBeatmap() noexcept;
+
+  template <typename T>
+  static std::span<const T> span(const OutArray<T>& a) noexcept {
+    return {a.data, static_cast<std::size_t>(a.count)};
+  }
+
+  struct ArenaRelease {
+    void operator()(std::byte* p) const noexcept;
+  };
+
+  Buffer owned_input_;
+  std::span<const unsigned char> input_;
+  std::unique_ptr<std::byte, ArenaRelease> arena_;
+  Beatmap record_{};
+  Survey survey_;
+  Backend backend_{};
+  bool owns_input_ = false;
+};
+
+}  // namespace tarn

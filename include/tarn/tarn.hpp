@@ -1,0 +1,16 @@
+// Tarn host API: load the best engine build for this processor and parse beatmaps into owning
+// results whose arrays are always large enough.
+//
+//   tarn::ParsedBeatmap map = tarn::parse_file("song.osu");
+//   for (const tarn::HitObject& o : map.hit_objects()) ...
+//
+// The C ABI of the engine itself is tarn/engine.h.
+#pragma once
+
+#include "tarn/buffer.hpp"
+#include "tarn/capacity.hpp"
+#include "tarn/engine.h"
+#include "tarn/engine.hpp"
+#include "tarn/error.hpp"
+#include "tarn/lines.hpp"
+#include "tarn/parsed_beatmap.hpp"

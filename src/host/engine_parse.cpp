@@ -1,0 +1,90 @@
+// Parsing with arrays sized by the sizing pass, so that the engine never drops an element for
+// lack of room.
+#include <cstring>
+#include <new>
+
+#include "tarn/engine.hpp"
+
+namespace tarn {
+namespace {
+
+constexpr std::size_t kAlign = 64;
+
+std::size_t round_up(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+template <typename T>
+std::size_t bytes_for(uint64_t count) {
+  return round_up(static_cast<std::size_t>(count) * sizeof(T));
+}
+
+// Hands out consecutive, aligned pieces of one allocation.
+struct Carver {
+  std::byte* next;
+  template <typename T>
+  OutArray<T> take(uint64_t capacity) {
+    OutArray<T> array{reinterpret_cast<T*>(next), capacity};
+    next += bytes_for<T>(capacity);
+    return array;
+  }
+};
+
+}  // namespace
+
+ParsedBeatmap Engine::parse(std::span<const unsigned char> bytes,
+                            const ParseOptions& options) const {
+  return parse_owned(Buffer{}, bytes, options);
+}
+
+ParsedBeatmap Engine::parse(std::string_view text, const ParseOptions& options) const {
+  return parse_owned(Buffer{}, {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+                     options);
+}
+
+ParsedBeatmap Engine::parse(Buffer input, const ParseOptions& options) const {
+  const std::span<const unsigned char> bytes = input.bytes();
+  return parse_owned(std::move(input), bytes, options);
+}
+
+ParsedBeatmap Engine::parse_file(const std::filesystem::path& path,
+                                 const ParseOptions& options) const {
+  return parse(Buffer::read_file(path), options);
+}
+
+ParsedBeatmap Engine::parse_owned(Buffer owned, std::span<const unsigned char> bytes,
+                                  const ParseOptions& options) const {
+  ParsedBeatmap result;
+  result.owns_input_ = owned.data() != nullptr;
+  result.owned_input_ = std::move(owned);
+  result.input_ = bytes;
+  result.survey_ = survey(bytes);
+  result.backend_ = backend_;
+
+  const Capacities& c = result.survey_.capacities;
+  const std::size_t total =
+      bytes_for<BreakPeriod>(c.breaks) + bytes_for<ComboColour>(c.combo_colours) +
+      bytes_for<TimingPoint>(c.timing_points) + bytes_for<HitObject>(c.hit_objects) +
+      bytes_for<Slider>(c.sliders) + bytes_for<PathSegment>(c.path_segments) +
+      bytes_for<ControlPoint>(c.control_points) + bytes_for<double>(c.velocity_presets) + kAlign;
+  result.arena_.reset(static_cast<std::byte*>(::operator new (total, std::align_val_t{kAlign})));
+
+  Beatmap& r = result.record_;
+  r = options.defaults;
+  Carver carve{result.arena_.get()};
+  r.Breaks = carve.take<BreakPeriod>(c.breaks);
+  r.ComboColours = carve.take<ComboColour>(c.combo_colours);
+  r.TimingPoints = carve.take<TimingPoint>(c.timing_points);
+  r.HitObjects = carve.take<HitObject>(c.hit_objects);
+  r.Sliders = carve.take<Slider>(c.sliders);
+  r.PathSegments = carve.take<PathSegment>(c.path_segments);
+  r.ControlPoints = carve.take<ControlPoint>(c.control_points);
+  r.VelocityPresets = carve.take<double>(c.velocity_presets);
+  r.HitObjectFastPathCount = 0;
+  r.HitObjectGeneralPathCount = 0;
+  r.ErrorCount = 0;
+  r.UnhandledEventCount = 0;
+
+  descriptor_->parse(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &r, options.flags, 0);
+  return result;
+}
+
+}  // namespace tarn

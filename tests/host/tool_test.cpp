@@ -1,0 +1,249 @@
+// The tarn tool, run as a user runs it: output and exit status of each subcommand.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engines.h"
+
+#ifdef TARN_TOOL
+namespace tarn::test {
+namespace {
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path scratch() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("tarn_tool_test_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// Removes the scratch directory when the tests are done.
+class ScratchCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("tarn_tool_test_" + std::to_string(::getpid())),
+                   ec);
+  }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
+fs::path write(const std::string& name, std::string_view content) {
+  const fs::path path = scratch() / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+ToolRun tarn(const std::string& args) {
+  const fs::path out = scratch() / "stdout", err = scratch() / "stderr";
+  const std::string command = std::string("'") + TARN_TOOL + "' " + args + " >'" + out.string() +
+                              "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+std::string quoted(const fs::path& path) {
+  std::string out = "'";
+  out += path.string();
+  out += '\'';
+  return out;
+}
+
+// Whether the engine build in use already rejects lines of a section (its parser is in place).
+bool rejects(std::string_view text) {
+  return runnable_engines().front().parse(text)->ErrorCount > 0;
+}
+
+TEST(ToolDump, PrintsTheWholeRecordAsJson) {
+  const ToolRun run = tarn("dump " + quoted(TARN_EXAMPLE_BEATMAP));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  for (const char* key : {"FormatVersion", "AudioFilename", "TitleUnicode", "ApproachRate",
+                          "Breaks", "ComboColours", "TimingPoints", "HitObjects", "Sliders",
+                          "VelocityPresets", "Counts", "ErrorCount", "UnhandledEventCount"})
+    EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_EQ(j["FormatVersion"], 14);
+  EXPECT_EQ(j["Sliders"].size(), j["Counts"]["Sliders"]);
+  for (const auto& slider : j["Sliders"]) EXPECT_EQ(slider["Points"].size(), slider["PointCount"]);
+
+  const ToolRun scalar = tarn("dump --scalar --compact " + quoted(TARN_EXAMPLE_BEATMAP));
+  ASSERT_EQ(scalar.status, 0) << scalar.err;
+  // The two builds agree on everything but which path read the hit-object lines.
+  nlohmann::json vector_record = j, scalar_record = nlohmann::json::parse(scalar.out);
+  for (nlohmann::json* record : {&vector_record, &scalar_record}) {
+    (*record)["HitObjectPaths"] = (*record)["HitObjectFastPathCount"].get<uint64_t>() +
+                                  (*record)["HitObjectGeneralPathCount"].get<uint64_t>();
+    record->erase("HitObjectFastPathCount");
+    record->erase("HitObjectGeneralPathCount");
+  }
+  EXPECT_EQ(scalar_record, vector_record);
+
+  // "-" reads standard input.
+  const ToolRun piped = tarn("dump --compact - <" + quoted(TARN_EXAMPLE_BEATMAP));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(nlohmann::json::parse(piped.out), j);
+}
+
+TEST(ToolDump, SectionsSelectWhatIsParsed) {
+  const ToolRun run = tarn("dump --sections Metadata,difficulty " + quoted(TARN_EXAMPLE_BEATMAP));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["HitObjects"].size(), 0u);
+  EXPECT_EQ(j["VelocityPresets"].size(), 0u);  // [Editor] not requested
+  const ToolRun bad = tarn("dump --sections general,nonsense " + quoted(TARN_EXAMPLE_BEATMAP));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("nonsense"), std::string::npos) << bad.err;
+}
+
+TEST(ToolDump, InvalidUtf8IsWrittenAsTextAndHex) {
+  const fs::path file =
+      write("latin1.osu", "osu file format v14\n[Metadata]\nTitle: caf\xE9\nArtist: ok\n");
+  const ToolRun run = tarn("dump " + quoted(file));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);  // valid JSON whatever the bytes
+  if (!j["Title"].is_string() || j["Title"] != "") {
+    EXPECT_EQ(j["Title"]["hex"], "636166e9");
+    EXPECT_EQ(j["Title"]["text"], "caf\xEF\xBF\xBD");
+    EXPECT_EQ(j["Artist"], "ok");
+  }
+}
+
+TEST(ToolDump, ExplainsInputsThatAreNotBeatmaps) {
+  const ToolRun missing = tarn("dump " + quoted(scratch() / "missing.osu"));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+  const ToolRun directory = tarn("dump " + quoted(scratch()));
+  EXPECT_EQ(directory.status, 2);
+  EXPECT_NE(directory.err.find("is a directory"), std::string::npos) << directory.err;
+  const ToolRun text = tarn("dump " + quoted(write("notes.osu", "just some notes\n")));
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.err.find("no \"osu file format v\" version line and no section header"),
+            std::string::npos)
+      << text.err;
+  EXPECT_TRUE(nlohmann::json::accept(text.out));
+}
+
+TEST(ToolCheck, ListsRejectedLinesWithTheirNumbersAndSections) {
+  const std::string text =
+      "osu file format v14\r\n[Colours]\r\nCombo1: 1,2\r\nCombo2: 1,2,3\r\n[TimingPoints]\r\n"
+      "1000\r\n1000,500\r\n[Events]\r\nSprite,Background,Centre,\"a.png\",320,240\r\n"
+      "2,100\r\n";
+  const fs::path file = write("bad.osu", text);
+  const ToolRun run = tarn("check --unhandled " + quoted(file));
+  const std::string name = file.string();
+  // Each expectation holds once the parser of its section is in place.
+  const struct {
+    const char* section;
+    const char* probe;  // a line that section's parser rejects
+    const char* listed;
+  } expected[] = {
+      {"[Colours]", "Combo1: 1,2", ":3: rejected in [Colours]: Combo1: 1,2"},
+      {"[TimingPoints]", "1000", ":6: rejected in [TimingPoints]: 1000"},
+      {"[Events]", "2,100", ":10: rejected in [Events]: 2,100"},
+  };
+  int present = 0;
+  for (const auto& e : expected) {
+    if (!rejects(std::string("osu file format v14\n") + e.section + "\n" + e.probe)) continue;
+    ++present;
+    EXPECT_NE(run.out.find(name + e.listed), std::string::npos) << run.out;
+  }
+  if (present == 0) GTEST_SKIP() << "the section parsers are not in place yet";
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find(std::to_string(present) + " rejected line"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("differ"), std::string::npos) << run.err;  // line counts add up
+  if (runnable_engines().front().parse(std::string_view(text))->UnhandledEventCount > 0) {
+    EXPECT_NE(run.out.find(name + ":9: unhandled in [Events]: Sprite,"), std::string::npos)
+        << run.out;
+  }
+  // Without --unhandled, skipped event lines are only counted.
+  EXPECT_EQ(tarn("check " + quoted(file)).out.find("unhandled in"), std::string::npos);
+}
+
+TEST(ToolCheck, ExitStatusSaysCleanRejectedOrUnreadable) {
+  const fs::path clean = write("clean.osu", "osu file format v14\n[Metadata]\nTitle: a\n");
+  const ToolRun ok = tarn("check " + quoted(clean));
+  EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+  EXPECT_NE(ok.out.find(clean.string() + ": format v14"), std::string::npos) << ok.out;
+  EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(scratch() / "nope.osu")).status, 2);
+  EXPECT_EQ(tarn("check " + quoted(scratch())).status, 2);
+  const std::string bad_text = "osu file format v14\n[HitObjects]\n1,1,1,1\n";
+  const fs::path bad = write("bad_object.osu", bad_text);
+  if (rejects(bad_text)) {
+    EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(bad)).status, 1);
+  }
+}
+
+TEST(ToolScan, ParsesEveryBeatmapUnderADirectory) {
+  const fs::path root = scratch() / "corpus";
+  const std::string example = slurp(TARN_EXAMPLE_BEATMAP);
+  for (const char* name : {"a.osu", "b/c.osu", "b/d/e.OSU", "f.osu"})
+    write("corpus/" + std::string(name), example);
+  write("corpus/readme.txt", "not a beatmap, not scanned");
+  const fs::path jsonl = scratch() / "scan.jsonl";
+  const ToolRun run = tarn("scan -j 2 --jsonl " + quoted(jsonl) + " " + quoted(root));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("files: 4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("throughput:"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("hit objects:"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("scanned 4/4 files"), std::string::npos) << run.err;  // not a terminal
+  std::istringstream lines(slurp(jsonl));
+  std::vector<std::string> paths;
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    paths.push_back(j["path"]);
+    EXPECT_EQ(j["metadata"]["FormatVersion"], 14);
+    EXPECT_TRUE(j["counts"].contains("HitObjects"));
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"a.osu", "b/c.osu", "b/d/e.OSU", "f.osu"}));
+
+  const ToolRun scalar = tarn("scan --scalar --no-progress " + quoted(root));
+  EXPECT_NE(scalar.out.find("engine: scalar ("), std::string::npos) << scalar.out;
+  EXPECT_EQ(scalar.err, "");
+
+  // Shards are disjoint and cover every file.
+  std::size_t covered = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const fs::path part = scratch() / ("shard" + std::to_string(i));
+    ASSERT_EQ(tarn("scan --no-progress --shard " + std::to_string(i) + "/3 --jsonl " +
+                   quoted(part) + " " + quoted(root))
+                  .status,
+              0);
+    std::istringstream in(slurp(part));
+    for (std::string line; std::getline(in, line);) ++covered;
+  }
+  EXPECT_EQ(covered, 4u);
+}
+
+TEST(ToolScan, RefusesWhatIsNotADirectory) {
+  EXPECT_EQ(tarn("scan " + quoted(scratch() / "nowhere")).status, 2);
+  const ToolRun file = tarn("scan " + quoted(TARN_EXAMPLE_BEATMAP));
+  EXPECT_EQ(file.status, 2);
+  EXPECT_NE(file.err.find("not a directory"), std::string::npos) << file.err;
+  EXPECT_EQ(tarn("scan --shard 0/2 " + quoted(scratch())).status, 2);
+  EXPECT_EQ(tarn("scan --shard 3/2 " + quoted(scratch())).status, 2);
+}
+
+}  // namespace
+}  // namespace tarn::test
+#endif

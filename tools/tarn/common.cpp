@@ -1,0 +1,94 @@
+#include "common.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tarn::tool {
+namespace {
+
+struct SectionName {
+  const char* name;
+  Section section;
+};
+constexpr SectionName kSectionNames[] = {
+    {"general", Section::General},   {"editor", Section::Editor},
+    {"metadata", Section::Metadata}, {"difficulty", Section::Difficulty},
+    {"events", Section::Events},     {"timingpoints", Section::TimingPoints},
+    {"colours", Section::Colours},   {"hitobjects", Section::HitObjects},
+};
+
+std::string lower_without_separators(std::string word) {
+  std::string out;
+  for (char c : word)
+    if (c != '-' && c != '_' && c != ' ')
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::optional<Engine> load_engine(bool scalar) {
+  try {
+    EngineOptions options;
+    if (scalar) options.backend = Backend::Scalar;
+    return Engine::load(options);
+  } catch (const Error& e) {
+    std::cerr << "tarn: " << e.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+ParseFlags parse_section_names(const std::string& list) {
+  ParseFlags flags = 0;
+  std::stringstream in(list);
+  std::string word;
+  while (std::getline(in, word, ',')) {
+    const std::string key = lower_without_separators(word);
+    if (key.empty()) continue;
+    if (key == "all") {
+      flags |= ParseAllSections;
+      continue;
+    }
+    const std::string british = key == "colors" ? "colours" : key;
+    auto it = std::find_if(std::begin(kSectionNames), std::end(kSectionNames),
+                           [&](const SectionName& s) { return british == s.name; });
+    if (it == std::end(kSectionNames))
+      throw std::invalid_argument("unknown section \"" + word +
+                                  "\" (known: " + section_names_help() + ")");
+    flags |= section_flag(it->section);
+  }
+  return flags;
+}
+
+std::string section_names_help() {
+  std::string out;
+  for (const SectionName& s : kSectionNames) out += std::string(out.empty() ? "" : ",") + s.name;
+  return out + ",all";
+}
+
+std::optional<Buffer> read_input(const std::filesystem::path& path) {
+  try {
+    return Buffer::read_file(path);
+  } catch (const Error& e) {
+    std::cerr << "tarn: " << e.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+void warn_if_not_beatmap(const std::filesystem::path& path, const Survey& survey,
+                         int32_t assumed_version) {
+  if (survey.looks_like_beatmap()) {
+    if (!survey.version_line)
+      std::cerr << "tarn: note: " << path.string() << ": no version line; format version "
+                << assumed_version << " assumed\n";
+    return;
+  }
+  std::cerr << "tarn: warning: " << path.string()
+            << ": no \"osu file format v\" version line and no section header found; "
+               "not a beatmap? (parsed anyway)\n";
+}
+
+}  // namespace tarn::tool

@@ -1,0 +1,23 @@
+#include <iostream>
+
+#include "commands.hpp"
+#include "common.hpp"
+#include "record_json.hpp"
+
+namespace tarn::tool {
+
+int run_dump(const DumpOptions& options) {
+  std::optional<Engine> engine = load_engine(options.scalar);
+  if (!engine) return Unreadable;
+  std::optional<Buffer> input = read_input(options.file);
+  if (!input) return Unreadable;
+  ParseOptions parse;
+  parse.flags = options.flags;
+  const ParsedBeatmap map = engine->parse(std::move(*input), parse);
+  warn_if_not_beatmap(options.file, map.survey(), parse.defaults.FormatVersion);
+  std::cout << record_json(map).dump(options.indent, ' ', false, Json::error_handler_t::replace)
+            << "\n";
+  return Clean;
+}
+
+}  // namespace tarn::tool

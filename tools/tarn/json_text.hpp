@@ -1,0 +1,27 @@
+// JSON values for what a beatmap may hold but JSON cannot say directly.
+//
+// Strings: a view holding valid UTF-8 becomes a JSON string. Any other byte sequence becomes an
+// object {"text": <the bytes with each invalid sequence replaced by U+FFFD>, "hex": <every byte
+// as two lower-case hex digits>}, so nothing is lost and nothing throws.
+// Numbers: non-finite doubles become the strings "NaN", "Infinity" and "-Infinity"; single
+// precision values are written with the fewest digits that read back as the same float.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace tarn::tool {
+
+using Json = nlohmann::ordered_json;
+
+bool is_valid_utf8(std::string_view bytes);
+Json json_text(std::string_view bytes);
+Json json_number(double value);
+Json json_number(float value);
+
+// Printable text for a terminal: valid UTF-8 as is except control characters, which (like
+// invalid bytes) are written as \xNN escapes; at most `limit` bytes of the input are shown.
+std::string printable(std::string_view bytes, std::size_t limit = 160);
+
+}  // namespace tarn::tool

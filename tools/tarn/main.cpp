@@ -1,0 +1,87 @@
+// tarn: dump, check and scan beatmaps with the Tarn engine.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "commands.hpp"
+#include "common.hpp"
+
+int main(int argc, char** argv) {
+  using namespace tarn::tool;
+  CLI::App app{"tarn: parse osu! beatmaps (.osu) with the Tarn engine"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", "tarn 0.1.0");
+  app.footer(
+      "Exit status: 0 when no line was rejected, 1 when some line was, 2 on unreadable input.\n"
+      "The AVX2 engine build is used when the processor supports it; --scalar forces the scalar "
+      "build.\nTARN_ENGINE_DIR names the directory holding the engine libraries.");
+
+  DumpOptions dump;
+  std::string sections;
+  CLI::App* dump_cmd = app.add_subcommand("dump", "Print the whole parsed record as JSON");
+  dump_cmd->add_option("file", dump.file, "Beatmap file (- for standard input)")->required();
+  dump_cmd->add_option("--sections", sections,
+                       "Sections to parse, comma-separated: " + section_names_help());
+  dump_cmd->add_flag("--scalar", dump.scalar, "Use the scalar engine build");
+  bool compact = false;
+  dump_cmd->add_flag("--compact", compact, "One line of JSON instead of indented output");
+
+  CheckOptions check;
+  CLI::App* check_cmd =
+      app.add_subcommand("check", "Report counts and every rejected line of each file");
+  check_cmd->add_option("files", check.files, "Beatmap files")->required();
+  check_cmd->add_flag("--unhandled", check.unhandled, "Also list event lines the engine skips");
+  check_cmd->add_flag("-q,--quiet", check.quiet, "Only list lines, no per-file summary");
+  check_cmd->add_flag("--scalar", check.scalar, "Use the scalar engine build");
+
+  ScanOptions scan;
+  std::string shard;
+  bool no_progress = false;
+  CLI::App* scan_cmd =
+      app.add_subcommand("scan", "Parse every .osu file under a directory on all cores");
+  scan_cmd->add_option("directory", scan.directory, "Directory to search recursively")->required();
+  scan_cmd->add_option("--jsonl", scan.jsonl, "Write one JSON line per file to this file");
+  scan_cmd->add_option("--shard", shard,
+                       "I/N: take only the I-th of N shares of the files (1 <= I <= N), chosen "
+                       "by a hash of each relative path");
+  scan_cmd->add_option("-j,--jobs", scan.jobs, "Worker threads (default: every core)");
+  scan_cmd->add_flag("--no-progress", no_progress, "No progress output");
+  scan_cmd->add_flag("--scalar", scan.scalar, "Use the scalar engine build");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : Unreadable;
+  }
+
+  try {
+    if (*dump_cmd) {
+      if (!sections.empty())
+        dump.flags = parse_section_names(sections) | tarn::ContinuePastUnknownSections;
+      if (compact) dump.indent = -1;
+      if (dump.file == "-") dump.file = "/dev/stdin";
+      return run_dump(dump);
+    }
+    if (*check_cmd) return run_check(check);
+    if (*scan_cmd) {
+      if (!shard.empty()) {
+        unsigned i = 0, n = 0;
+        char slash = 0;
+        std::istringstream in(shard);
+        if (!(in >> i >> slash >> n) || slash != '/' || n == 0 || i == 0 || i > n || !in.eof())
+          throw std::invalid_argument("--shard takes I/N with 1 <= I <= N, e.g. 2/8; got \"" +
+                                      shard + "\"");
+        scan.shard_index = i - 1;
+        scan.shard_count = n;
+      }
+      scan.progress = !no_progress;
+      return run_scan(scan);
+    }
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "tarn: " << e.what() << "\n";
+    return Unreadable;
+  }
+  return Unreadable;
+}

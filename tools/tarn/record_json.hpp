@@ -1,0 +1,23 @@
+// The whole record as JSON, fields in record order under their own names.
+//
+// Arrays: Breaks, ComboColours (as [R, G, B]), TimingPoints, HitObjects, Sliders and
+// VelocityPresets. Each slider carries its control points ("Points", as [X, Y]) and its path
+// segments ("Segments"); every point and segment belongs to exactly one stored slider, so the
+// ControlPoints and PathSegments pools are given only through them, with their sizes under
+// "Counts" together with the size of every other array.
+#pragma once
+
+#include "json_text.hpp"
+#include "tarn/tarn.hpp"
+
+namespace tarn::tool {
+
+Json record_json(const ParsedBeatmap& map);
+
+// Counts of hit objects by kind.
+struct KindCounts {
+  uint64_t circles = 0, sliders = 0, spinners = 0, holds = 0;
+};
+KindCounts count_kinds(const ParsedBeatmap& map);
+
+}  // namespace tarn::tool

@@ -1,0 +1,320 @@
+// tarn scan: parses every beatmap under a directory on all cores.
+//
+// Workers take files from a shared index; the main thread shows progress and writes results in
+// file order (sorted relative paths), so the output does not depend on the thread timing.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "commands.hpp"
+#include "common.hpp"
+#include "record_json.hpp"
+
+namespace tarn::tool {
+namespace fs = std::filesystem;
+namespace {
+
+struct FileResult {
+  bool done = false;
+  bool readable = false;
+  std::string error;
+  uint64_t bytes = 0;
+  bool looks_like_beatmap = true;
+  KindCounts kinds;
+  uint64_t timing_points = 0;
+  uint64_t rejected = 0;
+  uint64_t unhandled = 0;
+  double parse_seconds = 0;
+  std::string jsonl;  // the file's line, when asked for
+};
+
+bool is_beatmap_name(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".osu";
+}
+
+// FNV-1a 64 of the relative path: the same file lands in the same shard on every machine.
+uint64_t path_hash(const std::string& relative) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : relative) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+Json metadata_json(const ParsedBeatmap& map) {
+  Json j = Json::object();
+  j["FormatVersion"] = map->FormatVersion;
+  j["Title"] = json_text(map.title());
+  j["Artist"] = json_text(map.artist());
+  j["Creator"] = json_text(map.creator());
+  j["Version"] = json_text(map.version());
+  j["BeatmapID"] = map->BeatmapID;
+  j["BeatmapSetID"] = map->BeatmapSetID;
+  j["Mode"] = map->Mode;
+  return j;
+}
+
+void analyse(const Engine& engine, const fs::path& file, const std::string& relative,
+             bool want_jsonl, FileResult& r) {
+  Json line = Json::object();
+  line["path"] = json_text(relative);
+  try {
+    Buffer input = Buffer::read_file(file);
+    r.bytes = input.size();
+    r.readable = true;
+    const auto start = std::chrono::steady_clock::now();
+    const ParsedBeatmap map = engine.parse(std::move(input));
+    r.parse_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.looks_like_beatmap = map.survey().looks_like_beatmap();
+    r.kinds = count_kinds(map);
+    r.timing_points = map->TimingPoints.count;
+    r.rejected = map->ErrorCount;
+    r.unhandled = map->UnhandledEventCount;
+    if (want_jsonl) {
+      line["bytes"] = r.bytes;
+      line["beatmap"] = r.looks_like_beatmap;
+      line["metadata"] = metadata_json(map);
+      Json counts = Json::object();
+      counts["HitObjects"] = map->HitObjects.count;
+      counts["Circles"] = r.kinds.circles;
+      counts["Sliders"] = r.kinds.sliders;
+      counts["Spinners"] = r.kinds.spinners;
+      counts["Holds"] = r.kinds.holds;
+      counts["TimingPoints"] = map->TimingPoints.count;
+      counts["Breaks"] = map->Breaks.count;
+      counts["ComboColours"] = map->ComboColours.count;
+      counts["ControlPoints"] = map->ControlPoints.count;
+      counts["PathSegments"] = map->PathSegments.count;
+      counts["ErrorCount"] = map->ErrorCount;
+      counts["UnhandledEventCount"] = map->UnhandledEventCount;
+      line["counts"] = std::move(counts);
+    }
+  } catch (const std::exception& e) {
+    r.readable = false;
+    r.error = e.what();
+    line["error"] = json_text(r.error);
+  }
+  if (want_jsonl) r.jsonl = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string human_bytes(double bytes) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+  int u = 0;
+  while (bytes >= 1024 && u < 4) bytes /= 1024, ++u;
+  char text[32];
+  std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : "%.1f %s", bytes, units[u]);
+  return text;
+}
+
+class Progress {
+ public:
+  Progress(std::size_t total, bool enabled)
+      : total_(total), enabled_(enabled), terminal_(enabled && ::isatty(STDERR_FILENO)) {}
+
+  void update(std::size_t done) {
+    if (!enabled_ || total_ == 0) return;
+    if (terminal_) {
+      const int width = 40;
+      const int filled = static_cast<int>(width * done / total_);
+      std::fprintf(stderr, "\r[%s%s] %zu/%zu files", std::string(filled, '#').c_str(),
+                   std::string(width - filled, '.').c_str(), done, total_);
+      std::fflush(stderr);
+      shown_ = true;
+      return;
+    }
+    // Plain lines at every tenth of the way.
+    const std::size_t step = done * 10 / total_;
+    if (step > last_step_ || (done == total_ && !finished_)) {
+      last_step_ = step;
+      finished_ = done == total_;
+      std::fprintf(stderr, "scanned %zu/%zu files (%zu%%)\n", done, total_, done * 100 / total_);
+    }
+  }
+  // Clears the bar before a message line.
+  void clear() {
+    if (terminal_ && shown_) std::fprintf(stderr, "\r%*s\r", 70, "");
+  }
+  void finish() {
+    if (terminal_ && shown_) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  std::size_t total_;
+  bool enabled_, terminal_;
+  bool shown_ = false, finished_ = false;
+  std::size_t last_step_ = 0;
+};
+
+}  // namespace
+
+int run_scan(const ScanOptions& options) {
+  std::error_code ec;
+  if (!fs::exists(options.directory, ec)) {
+    std::cerr << "tarn: " << options.directory.string() << ": no such directory\n";
+    return Unreadable;
+  }
+  if (!fs::is_directory(options.directory, ec)) {
+    std::cerr << "tarn: " << options.directory.string()
+              << ": is a file, not a directory (use tarn check or tarn dump for one file)\n";
+    return Unreadable;
+  }
+  std::optional<Engine> engine = load_engine(options.scalar);
+  if (!engine) return Unreadable;
+
+  // Collect, sort, shard.
+  std::vector<std::pair<std::string, fs::path>> files;
+  int status = Clean;
+  fs::recursive_directory_iterator it(options.directory,
+                                      fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || !is_beatmap_name(it->path())) continue;
+    std::string relative = it->path().lexically_relative(options.directory).generic_string();
+    if (options.shard_count > 1 && path_hash(relative) % options.shard_count != options.shard_index)
+      continue;
+    files.emplace_back(std::move(relative), it->path());
+  }
+  if (ec) {
+    std::cerr << "tarn: " << options.directory.string() << ": " << ec.message() << "\n";
+    status = Unreadable;
+  }
+  std::sort(files.begin(), files.end());
+
+  std::ofstream jsonl;
+  if (!options.jsonl.empty()) {
+    jsonl.open(options.jsonl, std::ios::binary | std::ios::trunc);
+    if (!jsonl) {
+      std::cerr << "tarn: " << options.jsonl.string() << ": cannot write\n";
+      return Unreadable;
+    }
+  }
+
+  std::vector<FileResult> results(files.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t finished = 0;
+  const unsigned jobs = std::max(
+      1u, std::min<unsigned>(options.jobs ? options.jobs : std::thread::hardware_concurrency(),
+                             static_cast<unsigned>(std::max<std::size_t>(files.size(), 1))));
+  const bool want_jsonl = jsonl.is_open();
+  const auto start = std::chrono::steady_clock::now();
+
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < jobs; ++w) {
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+        FileResult r;
+        analyse(*engine, files[i].second, files[i].first, want_jsonl, r);
+        r.done = true;
+        std::lock_guard lock(mutex);
+        results[i] = std::move(r);
+        ++finished;
+        changed.notify_one();
+      }
+    });
+  }
+
+  // Report in file order as results arrive.
+  Progress progress(files.size(), options.progress);
+  FileResult total;
+  uint64_t files_rejected = 0, files_unreadable = 0, files_not_beatmaps = 0;
+  std::size_t flushed = 0;
+  while (flushed < files.size()) {
+    std::size_t done;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+      done = finished;
+    }
+    for (;;) {
+      FileResult r;
+      {
+        std::lock_guard lock(mutex);
+        if (flushed == files.size() || !results[flushed].done) break;
+        r = std::move(results[flushed]);
+        results[flushed] = FileResult{};
+      }
+      const std::string& name = files[flushed].first;
+      if (!r.readable) {
+        progress.clear();
+        std::cerr << "tarn: " << r.error << "\n";
+        ++files_unreadable;
+      } else {
+        if (!r.looks_like_beatmap) {
+          progress.clear();
+          std::cerr << "tarn: warning: " << name
+                    << ": no version line and no section header found; not a beatmap?\n";
+          ++files_not_beatmaps;
+        }
+        if (r.rejected) {
+          progress.clear();
+          std::cerr << name << ": " << r.rejected << " rejected line"
+                    << (r.rejected == 1 ? "" : "s") << " (tarn check shows them)\n";
+          ++files_rejected;
+        }
+      }
+      total.bytes += r.bytes;
+      total.kinds.circles += r.kinds.circles;
+      total.kinds.sliders += r.kinds.sliders;
+      total.kinds.spinners += r.kinds.spinners;
+      total.kinds.holds += r.kinds.holds;
+      total.timing_points += r.timing_points;
+      total.rejected += r.rejected;
+      total.unhandled += r.unhandled;
+      total.parse_seconds += r.parse_seconds;
+      if (want_jsonl) jsonl << r.jsonl << '\n';
+      ++flushed;
+    }
+    progress.update(done);
+  }
+  for (std::thread& t : workers) t.join();
+  progress.finish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  const uint64_t objects =
+      total.kinds.circles + total.kinds.sliders + total.kinds.spinners + total.kinds.holds;
+  std::printf("files: %zu (%s) on %u thread%s in %.3f s\n", files.size(),
+              human_bytes(static_cast<double>(total.bytes)).c_str(), jobs, jobs == 1 ? "" : "s",
+              seconds);
+  std::printf("engine: %s (%s)\n", std::string(to_string(engine->backend())).c_str(),
+              engine->path().c_str());
+  if (options.shard_count > 1)
+    std::printf("shard: %u/%u\n", options.shard_index + 1, options.shard_count);
+  std::printf("throughput: %s/s overall (reading included), %s/s parsing per thread\n",
+              human_bytes(seconds > 0 ? total.bytes / seconds : 0).c_str(),
+              human_bytes(total.parse_seconds > 0 ? total.bytes / total.parse_seconds : 0).c_str());
+  std::printf("hit objects: %llu (%llu circles, %llu sliders, %llu spinners, %llu holds)\n",
+              static_cast<unsigned long long>(objects),
+              static_cast<unsigned long long>(total.kinds.circles),
+              static_cast<unsigned long long>(total.kinds.sliders),
+              static_cast<unsigned long long>(total.kinds.spinners),
+              static_cast<unsigned long long>(total.kinds.holds));
+  std::printf("timing points: %llu\n", static_cast<unsigned long long>(total.timing_points));
+  std::printf("files with rejected lines: %llu (%llu lines)\n",
+              static_cast<unsigned long long>(files_rejected),
+              static_cast<unsigned long long>(total.rejected));
+  std::printf("unhandled events: %llu\n", static_cast<unsigned long long>(total.unhandled));
+  if (files_not_beatmaps)
+    std::printf("files that are not beatmaps: %llu\n",
+                static_cast<unsigned long long>(files_not_beatmaps));
+  if (files_unreadable)
+    std::printf("unreadable files: %llu\n", static_cast<unsigned long long>(files_unreadable));
+
+  if (files_unreadable) status = Unreadable;
+  if (status == Clean && files_rejected) status = Rejected;
+  return status;
+}
+
+}  // namespace tarn::tool
