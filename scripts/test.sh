@@ -12,7 +12,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARN_SANITIZE=address,undefined -DTARN_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$root/build-asan" -j 2
-ctest --test-dir "$root/build-asan" --output-on-failure -j 2
+# install_consumer builds a program without the sanitizers, which cannot load instrumented libraries.
+ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E install_consumer
 
 echo "== ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
