@@ -8,6 +8,7 @@ packages=(
   libfast-float-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   libclang-rt-14-dev valgrind
+  libasan8 libubsan1 libtsan2
 )
 
 missing=()

@@ -1,6 +1,39 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test suite, against both engine builds.
+# Builds everything and runs every test suite, against both engine builds; then the same suites
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the thread tests under
+# ThreadSanitizer (build-tsan/), and a short run of each fuzz target (scripts/fuzz.sh).
+# TARN_FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 ctest --test-dir "$root/build" --output-on-failure -j 2
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARN_SANITIZE=address,undefined -DTARN_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$root/build-asan" -j 2
+# install_consumer builds a program without the sanitizers, which cannot load instrumented libraries.
+ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E install_consumer
+
+echo "== ThreadSanitizer"
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARN_SANITIZE=thread -DTARN_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$root/build-tsan" -j 2 --target reliability_tests_avx2 reliability_tests_scalar
+for backend in avx2 scalar; do
+  "$root/build-tsan/tests/reliability_tests_$backend" --gtest_filter='Concurrency.*'
+done
+
+seconds=${TARN_FUZZ_SECONDS:-45}
+if ((seconds > 0)); then
+  mkdir -p "$root/fuzz/corpus-work"
+  for target in parse differential; do
+    echo "== fuzz $target, $seconds s"
+    log="$root/fuzz/corpus-work/$target.log"
+    if ! "$root/scripts/fuzz.sh" "$target" "$seconds" >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz $target failed; full log in $log"
+      exit 1
+    fi
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$log"
+  done
+fi
