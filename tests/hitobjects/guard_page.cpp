@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/driver.h"
 #include "hit_objects_fixture.h"
 
 namespace tarn::test {
@@ -20,19 +19,7 @@ Parsed parse_at_page_end(std::string_view text, const Capacities& capacities) {
   std::memcpy(data, text.data(), text.size());
   mprotect(base, pages * page, PROT_READ);  // the engine only reads its input
 
-  // The arrays come from the ordinary helper; only the input is swapped for the guarded copy.
-  Parsed r = parse("", 0, capacities);
-  r.map = Beatmap{};
-  r.map.Breaks = {r.breaks.data(), capacities.breaks};
-  r.map.ComboColours = {r.combo_colours.data(), capacities.combo_colours};
-  r.map.TimingPoints = {r.timing_points.data(), capacities.timing_points};
-  r.map.HitObjects = {r.hit_objects.data(), capacities.hit_objects};
-  r.map.Sliders = {r.sliders.data(), capacities.sliders};
-  r.map.PathSegments = {r.path_segments.data(), capacities.path_segments};
-  r.map.ControlPoints = {r.control_points.data(), capacities.control_points};
-  r.map.VelocityPresets = {r.velocity_presets.data(), capacities.velocity_presets};
-  parse_beatmap(data, text.size(), &r.map, ParseHitObjects, 0);
-  return r;
+  return parse_in_place(data, text.size(), ParseHitObjects, capacities);
 }
 
 }  // namespace tarn::test

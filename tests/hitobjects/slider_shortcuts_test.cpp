@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "guarded_text.h"
 #include "hitobjects/control_point_shapes.h"
 #include "hitobjects/hit_objects.h"
 #include "hitobjects/slider_tail.h"
 #include "simd/backend.h"
+#include "support/guarded_text.h"
 
 namespace tarn::test {
 namespace {

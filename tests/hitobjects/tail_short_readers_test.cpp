@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
-#include "guarded_text.h"
 #include "hit_objects_fixture.h"
 #include "hitobjects/digit_pattern.h"
 #include "hitobjects/short_numbers.h"
+#include "support/guarded_text.h"
 #include "values/integers.h"
 #include "values/reals.h"
 

@@ -4,12 +4,12 @@
 
 namespace tarn::test {
 
-Parsed parse(std::string_view text, ParseFlags flags, const Capacities& capacities,
-             const Beatmap& preset) {
-  Parsed r;
-  r.input.assign(text.begin(), text.end());
+namespace {
+
+// Gives the record its owned arrays, each exactly its capacity long: a write past the capacity
+// shows under AddressSanitizer.
+void attach_arrays(Parsed& r, const Capacities& capacities, const Beatmap& preset) {
   r.map = preset;
-  // Exactly the capacity: a write past it shows under AddressSanitizer.
   r.breaks.resize(capacities.breaks);
   r.combo_colours.resize(capacities.combo_colours);
   r.timing_points.resize(capacities.timing_points);
@@ -26,7 +26,24 @@ Parsed parse(std::string_view text, ParseFlags flags, const Capacities& capaciti
   r.map.PathSegments = {r.path_segments.data(), capacities.path_segments};
   r.map.ControlPoints = {r.control_points.data(), capacities.control_points};
   r.map.VelocityPresets = {r.velocity_presets.data(), capacities.velocity_presets};
+}
+
+}  // namespace
+
+Parsed parse(std::string_view text, ParseFlags flags, const Capacities& capacities,
+             const Beatmap& preset) {
+  Parsed r;
+  r.input.assign(text.begin(), text.end());
+  attach_arrays(r, capacities, preset);
   parse_beatmap(r.input.empty() ? nullptr : r.input.data(), r.input.size(), &r.map, flags, 0);
+  return r;
+}
+
+Parsed parse_in_place(const unsigned char* data, std::size_t length, ParseFlags flags,
+                      const Capacities& capacities, const Beatmap& preset) {
+  Parsed r;
+  attach_arrays(r, capacities, preset);
+  parse_beatmap(data, length, &r.map, flags, 0);
   return r;
 }
 

@@ -62,6 +62,12 @@ struct Parsed {
 Parsed parse(std::string_view text, ParseFlags flags = ParseAllSections,
              const Capacities& capacities = {}, const Beatmap& preset = Beatmap{});
 
+// The same over bytes the caller keeps alive (for instance placed against a guard page); the
+// result's views point into them and its input stays empty.
+Parsed parse_in_place(const unsigned char* data, std::size_t length,
+                      ParseFlags flags = ParseAllSections, const Capacities& capacities = {},
+                      const Beatmap& preset = Beatmap{});
+
 // The text of a view, for comparisons.
 inline std::string_view str(StrView v) {
   return {reinterpret_cast<const char*>(v.data), static_cast<std::size_t>(v.length)};
