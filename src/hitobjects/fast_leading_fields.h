@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "simd/backend.h"
+#include "simd/block.h"
 
 #if TARN_AVX2
 #include "hitobjects/field_length_shuffle_table.h"
@@ -26,14 +27,13 @@ struct LeadingFields {
 };
 
 enum class FastLeadingFields {
-  NotMatched,    // read the line through the general path
-  Matched,       // *out holds the five fields
+  NotMatched,  // read the line through the general path
+  Matched,     // *out holds the five fields
 };
 
 // line: first byte of the line; line_end: its CR/LF or the input end; input_last: the input end
 // (no byte at or past it is read).
-FastLeadingFields read_leading_fields_fast(const unsigned char* line,
-                                           const unsigned char* line_end,
+FastLeadingFields read_leading_fields_fast(const unsigned char* line, const unsigned char* line_end,
                                            const unsigned char* input_last, LeadingFields* out);
 
 #if TARN_AVX2
@@ -53,18 +53,12 @@ inline LineWindow load_line_window(const unsigned char* line, const unsigned cha
   const bool whole = input_last - line >= 32;
   const __m256i bytes = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line))
                               : load_window_near_input_end(line, input_last);
-  const uint32_t line_ends = static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
-                                           _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')))));
+  const uint32_t line_ends = simd::line_end_mask(bytes);
   if (line_ends != 0) return {bytes, line + std::countr_zero(line_ends)};
   if (!whole) return {bytes, input_last};
   const unsigned char* p = line + 32;
   for (; input_last - p >= 32; p += 32) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const uint32_t m = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r')),
-                                             _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')))));
-    if (m != 0) return {bytes, p + std::countr_zero(m)};
+    if (const uint32_t m = simd::mask_line_end(p); m != 0) return {bytes, p + std::countr_zero(m)};
   }
   for (; p != input_last; ++p) {
     if (*p == '\r' || *p == '\n') break;
@@ -90,12 +84,9 @@ inline FastLeadingFields read_window_leading_fields(__m256i window, const unsign
                                                     const unsigned char* line_end,
                                                     LeadingFields* out) {
   using namespace detail;
-  // A byte is a digit exactly when adding 0x50 gives a signed value not above 0x89 (-119).
-  const __m256i biased = _mm256_add_epi8(window, _mm256_set1_epi8(0x50));
-  uint32_t non_digits = static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpgt_epi8(biased, _mm256_set1_epi8(-119))));
-  const uint32_t commas = static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(window, _mm256_set1_epi8(','))));
+  uint32_t non_digits = simd::non_digit_mask(window);
+  const uint32_t commas =
+      simd::movemask(_mm256_cmpeq_epi8(window, simd::splat(simd::Splat::Comma)));
   const std::ptrdiff_t length = line_end - line;
   if (length < 32) non_digits |= ~0u << length;  // bytes at or past the line end
 
@@ -113,8 +104,8 @@ inline FastLeadingFields read_window_leading_fields(__m256i window, const unsign
     p4 = std::countr_zero(m);
     // Lengths, four at once: lane differences of the packed positions; the first sum's carries
     // test the lower bounds, the second sum the upper bounds (x 1-3, y 1-3, time 1-10, type 1-3).
-    const uint64_t packed = uint64_t(p0) | uint64_t(p1) << 16 | uint64_t(p2) << 32 |
-                            uint64_t(p3) << 48;
+    const uint64_t packed =
+        uint64_t(p0) | uint64_t(p1) << 16 | uint64_t(p2) << 32 | uint64_t(p3) << 48;
     const uint64_t lengths = packed - (packed << 16);
     constexpr uint64_t kSigns = 0x8000800080008000ull;
     if (((lengths + 0xFFFDFFFDFFFDFFFFull) | (lengths + 0x7FFB7FF47FFB7FFCull)) & kSigns) {
@@ -132,7 +123,7 @@ inline FastLeadingFields read_window_leading_fields(__m256i window, const unsign
   const int time_length = p2 - p1 - 1;
   const FieldLengthShuffle& entry =
       FieldLengthShuffleTable[field_length_shuffle_index(p0, p1, p2, p3, p4 - p3 - 1)];
-  const __m256i digits = _mm256_sub_epi8(window, _mm256_set1_epi8('0'));
+  const __m256i digits = _mm256_sub_epi8(window, simd::splat(simd::Splat::Zero));
   const __m256i permuted = _mm256_permutevar8x32_epi32(
       digits, _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.permutation)));
   const __m256i placed = _mm256_shuffle_epi8(
@@ -140,9 +131,9 @@ inline FastLeadingFields read_window_leading_fields(__m256i window, const unsign
   const __m256i byte_weights =
       _mm256_setr_epi8(0, 100, 10, 1, 0, 100, 10, 1, 0, 100, 10, 1, 0, 0, 10, 1,  //
                        0, 0, 10, 1, 0, 0, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
-  const __m256i pair_weights = _mm256_setr_epi16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100, 1, 100, 1);
-  const __m256i lanes =
-      _mm256_madd_epi16(_mm256_maddubs_epi16(placed, byte_weights), pair_weights);
+  const __m256i pair_weights =
+      _mm256_setr_epi16(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 100, 1, 100, 1);
+  const __m256i lanes = _mm256_madd_epi16(_mm256_maddubs_epi16(placed, byte_weights), pair_weights);
   const __m128i low = _mm256_castsi256_si128(lanes);
   const __m128i high = _mm256_extracti128_si256(lanes, 1);
 

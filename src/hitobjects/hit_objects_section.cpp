@@ -32,21 +32,40 @@ struct SectionReader {
     }
   }
 
+  // A circle stored straight into its slot: the fields are known, nothing can fail but room.
+  void store_circle(const LeadingFields& fields, StrView hit_sample) {
+    if (!has_room_for_hit_object(out, counts)) {
+      ++rejected;
+      return;
+    }
+    HitObject object{};
+    object.X = fields.x;
+    object.Y = fields.y;
+    object.Type = fields.type;
+    object.HitSound = fields.hit_sound;
+    object.Time = fields.time + static_cast<double>(time_offset);
+    object.EndTime = object.Time;
+    object.SliderIndex = -1;
+    set_combo(&object, counts->hit_objects == 0, previous_spinner);
+    object.HitSample = hit_sample;
+    out->HitObjects.data[counts->hit_objects++] = object;
+    previous_spinner = false;
+  }
+
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
   // general reader would finish it. A circle whose line ends in the frequent "0:0:0:0:" hit
   // sample needs no further reading at all.
   void read_fast_line(const LeadingFields& fields, const unsigned char* end) {
     ++fast;
-    HitObject object =
-        make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
     const unsigned char* p = fields.after_hit_sound;
-    if (hit_object_kind(object.Type) == HitObjectKind::Circle) {
-      if (p == end) return store(object);
+    if (hit_object_kind(fields.type) == HitObjectKind::Circle) {
+      if (p == end) return store_circle(fields, StrView{0, nullptr});
       if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
-        object.HitSample = StrView{8, p + 1};
-        return store(object);
+        return store_circle(fields, StrView{8, p + 1});
       }
     }
+    HitObject object =
+        make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
     if (!read_object_tail(out, counts, &object, p, end)) {
       ++rejected;
       return;
