@@ -47,16 +47,24 @@ struct LineWindow {
 // Only [line, input_last) is read; near the input end the bytes are copied into a zeroed block.
 __m256i load_window_near_input_end(const unsigned char* line, const unsigned char* input_last);
 
-// One load serves both the line-end search and the leading fields. A line longer than the window
-// continues its line-end search 32 bytes at a time.
+// One load serves both the line-end search and the leading fields. The search looks at 64 bytes
+// at once where the input allows, so the lines of every common kind end within its first step
+// (a branch taken or not by line length alone would follow the random order of kinds); longer
+// lines go on 32 bytes at a time.
 inline LineWindow load_line_window(const unsigned char* line, const unsigned char* input_last) {
-  const bool whole = input_last - line >= 32;
-  const __m256i bytes = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line))
-                              : load_window_near_input_end(line, input_last);
-  const uint32_t line_ends = simd::line_end_mask(bytes);
-  if (line_ends != 0) return {bytes, line + std::countr_zero(line_ends)};
-  if (!whole) return {bytes, input_last};
+  if (input_last - line < 32) {
+    const __m256i bytes = load_window_near_input_end(line, input_last);
+    const uint32_t line_ends = simd::line_end_mask(bytes);
+    return {bytes, line_ends != 0 ? line + std::countr_zero(line_ends) : input_last};
+  }
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+  uint64_t line_ends = simd::line_end_mask(bytes);
   const unsigned char* p = line + 32;
+  if (input_last - p >= 32) {
+    line_ends |= uint64_t{simd::mask_line_end(p)} << 32;
+    p += 32;
+  }
+  if (line_ends != 0) return {bytes, line + std::countr_zero(line_ends)};
   for (; input_last - p >= 32; p += 32) {
     if (const uint32_t m = simd::mask_line_end(p); m != 0) return {bytes, p + std::countr_zero(m)};
   }
@@ -88,7 +96,8 @@ inline FastLeadingFields read_window_leading_fields(__m256i window, const unsign
   const uint32_t commas =
       simd::movemask(_mm256_cmpeq_epi8(window, simd::splat(simd::Splat::Comma)));
   const std::ptrdiff_t length = line_end - line;
-  if (length < 32) non_digits |= ~0u << length;  // bytes at or past the line end
+  // Bytes at or past the line end count as non-digits (a shift, not a branch on the length).
+  non_digits |= static_cast<uint32_t>(~uint64_t{0} << (length < 32 ? length : 32));
 
   int p0, p1, p2, p3, p4;
   if ((non_digits & 0x3FFFF) == kShape5NonDigits && (commas & 0x1FFFF) == kShape5Commas) {

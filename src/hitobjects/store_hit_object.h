@@ -33,11 +33,10 @@ inline bool last_stored_is_spinner(const Beatmap* out, const HitObjectCounts* co
 // The combo flags of a circle or slider.
 inline void set_combo(HitObject* object, bool first_object, bool previous_spinner) {
   const bool combo_bit = (object->Type & kTypeNewCombo) != 0;
-  object->NewCombo = (first_object || combo_bit || previous_spinner) ? 1 : 0;
-  object->ComboOffset =
-      combo_bit
-          ? static_cast<uint8_t>((object->Type & kTypeComboOffsetMask) >> kTypeComboOffsetShift)
-          : 0;
+  // Bitwise, not short-circuit: these flags follow the file's random order of objects.
+  object->NewCombo = static_cast<uint8_t>(first_object | combo_bit | previous_spinner);
+  const int32_t offset = (object->Type & kTypeComboOffsetMask) >> kTypeComboOffsetShift;
+  object->ComboOffset = static_cast<uint8_t>(offset & -static_cast<int32_t>(combo_bit));
 }
 
 // object: as read by a reader (time without offset, end time as written for spinners and holds).
