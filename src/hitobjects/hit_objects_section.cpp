@@ -5,6 +5,7 @@
 #include "hitobjects/hit_objects.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/object_tail.h"
+#include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
 
 namespace tarn {
@@ -66,7 +67,12 @@ struct SectionReader {
     }
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
-    if (!read_object_tail(out, counts, &object, p, end)) {
+    // Sliders go straight to their reader, with the checks read_object_tail would make first.
+    const bool read = hit_object_kind(fields.type) == HitObjectKind::Slider
+                          ? has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
+                                read_slider_tail(out, counts, &object, p + 1, end)
+                          : read_object_tail(out, counts, &object, p, end);
+    if (!read) {
       ++rejected;
       return;
     }
