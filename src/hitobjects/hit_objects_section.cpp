@@ -39,17 +39,18 @@ struct SectionReader {
       ++rejected;
       return;
     }
-    HitObject object{};
-    object.X = fields.x;
-    object.Y = fields.y;
-    object.Type = fields.type;
-    object.HitSound = fields.hit_sound;
-    object.Time = fields.time + static_cast<double>(time_offset);
-    object.EndTime = object.Time;
-    object.SliderIndex = -1;
-    set_combo(&object, counts->hit_objects == 0, previous_spinner);
-    object.HitSample = hit_sample;
-    out->HitObjects.data[counts->hit_objects++] = object;
+    HitObject* slot = out->HitObjects.data + counts->hit_objects;
+    const double time = fields.time + static_cast<double>(time_offset);
+    slot->X = fields.x;
+    slot->Y = fields.y;
+    slot->Type = fields.type;
+    slot->HitSound = fields.hit_sound;
+    slot->Time = time;
+    slot->EndTime = time;
+    slot->SliderIndex = -1;
+    set_combo(slot, counts->hit_objects == 0, previous_spinner);
+    slot->HitSample = hit_sample;
+    ++counts->hit_objects;
     previous_spinner = false;
   }
 
