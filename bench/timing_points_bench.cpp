@@ -1,13 +1,7 @@
 // Lines per second of a [TimingPoints] section of typical points, through the section loop and
-// through the general line reader alone, for whichever engine build it is linked with. Not part
-// of the CMake build; compile by hand against a built internal library, e.g. from the root:
-//
-//   g++ -O2 -std=c++20 -DTARN_AVX2=1 -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt -Iinclude -Isrc \
-//       bench/timing_points_bench.cpp build/src/libtarn_internal_avx2.a -lbenchmark -lpthread \
-//       -o /tmp/timing_points_bench_avx2
-//   g++ -O2 -std=c++20 -DTARN_AVX2=0 -Iinclude -Isrc \
-//       bench/timing_points_bench.cpp build/src/libtarn_internal_scalar.a -lbenchmark -lpthread \
-//       -o /tmp/timing_points_bench_scalar
+// through the general line reader alone, for whichever engine build it is linked with. Built with
+// the other benchmarks (scripts/bench.sh --prepare-only) as tarn_bench_timing_points_avx2 and
+// tarn_bench_timing_points_scalar in build-bench/bench/.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
