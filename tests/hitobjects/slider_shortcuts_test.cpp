@@ -255,7 +255,10 @@ std::string common_tail(std::mt19937& rng) {
   if (rng() % 6 == 0) return tail;
   const int entries = slides_pick < 3 ? 2 : 1 + static_cast<int>(rng() % 5);
   tail += ',';
-  for (int i = 0; i < entries; ++i) tail += i ? "|" + std::to_string(rng() % 11) : "0";
+  for (int i = 0; i < entries; ++i) {
+    if (i) tail += '|';
+    tail += std::to_string(i ? rng() % 11 : 0);
+  }
   if (rng() % 8 == 0) return tail;
   static const char* kSets[] = {"0:0", "1:2", "0:0", "3:1", "", "12:3", "x:0", "0:0:0:0:"};
   tail += ',';
@@ -315,7 +318,9 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
     ASSERT_FALSE(HasFatalFailure()) << "version " << version;
   }
   // The mix is mostly plain, so the mask reading must take most of it.
-  if (simd::kVectorBuild) EXPECT_GT(taken, kTails / 3);
+  if (simd::kVectorBuild) {
+    EXPECT_GT(taken, kTails / 3);
+  }
 }
 
 // The shape reader itself: which shapes it takes and where it stops.
