@@ -143,8 +143,9 @@ const unsigned char* read_length(const unsigned char* p, const unsigned char* en
 
 // kShortcuts: read common shapes of points and numbers without the general readers (same results).
 template <bool kShortcuts>
-bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                           const unsigned char* p, const unsigned char* end) {
+[[gnu::noinline]] bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts,
+                                             HitObject* object, const unsigned char* p,
+                                             const unsigned char* end) {
   SliderBuild build{out, counts, counts->control_points, counts->path_segments,
                     out->FormatVersion >= kFractionalVersion};
 

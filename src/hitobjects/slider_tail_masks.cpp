@@ -19,8 +19,6 @@ constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 constexpr uint32_t kWindow = 64;
-// A point "|xxxx:yyyy" and the separator after it.
-constexpr uint32_t kLongestPoint = 11;
 // Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
 constexpr uint32_t kShortTail = 32;
 
@@ -55,12 +53,7 @@ struct Classes {
   uint64_t digits;
 };
 
-// The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
-// ends there is loaded and its masks shifted down, so no load passes the end.
-Classes classify_block(const TailBytes& t, uint32_t at) {
-  const uint32_t load_at = at + 32 <= t.readable ? at : t.readable - 32;
-  const uint32_t skip = at - load_at;
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + load_at));
+[[gnu::always_inline]] inline Classes classify(__m256i v, uint32_t skip) {
   const auto mask = [skip](__m256i m) {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(m))} >> skip;
   };
@@ -72,8 +65,16 @@ Classes classify_block(const TailBytes& t, uint32_t at) {
                  mask(_mm256_cmpgt_epi8(_mm256_set1_epi8(-118), biased))};
 }
 
+// The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
+// ends there is loaded and its masks shifted down, so no load passes the end.
+[[gnu::always_inline]] inline Classes classify_block(const TailBytes& t, uint32_t at) {
+  const uint32_t load_at = at + 32 <= t.readable ? at : t.readable - 32;
+  return classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + load_at)),
+                  at - load_at);
+}
+
 // The classes of the 64 bytes from offset `at`.
-Classes classify_window(const TailBytes& t, uint32_t at) {
+[[gnu::always_inline]] inline Classes classify_window(const TailBytes& t, uint32_t at) {
   Classes c = classify_block(t, at);
   if (at + 32 < t.length) {
     const Classes high = classify_block(t, at + 32);
@@ -86,7 +87,7 @@ Classes classify_window(const TailBytes& t, uint32_t at) {
 }
 
 // The 16 bytes at offset `at` (at < length); bytes past what may be read come in as zeros.
-__m128i load_16(const TailBytes& t, uint32_t at) {
+[[gnu::always_inline]] inline __m128i load_16(const TailBytes& t, uint32_t at) {
   if (at + 16 <= t.readable) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + at));
   const uint32_t load_at = t.readable - 16;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + load_at));
@@ -128,52 +129,78 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
                              const unsigned char* p, const unsigned char* end) {
   const auto length = static_cast<uint64_t>(end - p);
   if (length < 16 || length > 0xFFFF) return false;
-  unsigned char block[64];
+  __m128i block[4];  // 16-byte alignment is enough; wider would cost a stack realignment
   TailBytes t{p, static_cast<uint32_t>(length), static_cast<uint32_t>(length)};
+  Classes c;
   if (length < kShortTail) {
-    // The first 16 bytes, and the rest slid down from the 16 that end the tail, zeros after.
+    // The first 16 bytes, and the rest slid down from the 16 that end the tail, zeros after; the
+    // masks come from the register, the later loads from the copy.
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     const __m128i rest =
         _mm_shuffle_epi8(last, slide_indices(kSlides + 16 + (kShortTail - length)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), _mm256_set_m128i(rest, head));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 32), _mm256_setzero_si256());
-    t = TailBytes{block, static_cast<uint32_t>(length), 64};
+    const __m256i v = _mm256_set_m128i(rest, head);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 2), _mm256_setzero_si256());
+    t = TailBytes{reinterpret_cast<const unsigned char*>(block), static_cast<uint32_t>(length), 64};
+    c = classify(v, 0);
+  } else {
+    c = classify_window(t, 0);
   }
   const unsigned char* d = t.data;
   const uint32_t n = t.length;
   if (!is_curve_letter(d[0]) || d[1] != '|') return false;
 
-  // 1. Control points "x:y", each number one to four digits, up to the first ",".
-  Cursor cur{t, 0, classify_window(t, 0)};
+  // 1. Control points "x:y", each number one to four digits, up to the first ",". A window holds
+  // the points up to its first ",", or, with none in it, up to its last "|", where the next
+  // window starts.
   const uint64_t first_point = counts->control_points;
   const uint64_t room = out->ControlPoints.count - first_point;
   ControlPoint* const points = out->ControlPoints.data + first_point;
   uint64_t point_count = 0;
-  uint32_t separator = 1;  // the "|" before the point, then the "," after the list
+  uint32_t start = 0;  // the window's first byte
+  uint32_t from = 1;   // the "|" of the window's first point, relative to start
+  uint32_t region_end = 0;
   for (;;) {
-    if (separator - cur.start > kWindow - kLongestPoint) {
-      cur.start = separator;
-      cur.c = classify_window(t, separator);
+    const bool last_window = c.commas != 0;
+    if (last_window) {
+      region_end = static_cast<uint32_t>(std::countr_zero(c.commas));
+    } else {
+      if (start + kWindow >= n || c.bars == 0) return false;
+      region_end = 63 - static_cast<uint32_t>(std::countl_zero(c.bars));
     }
-    const uint32_t x_at = separator + 1;
-    const uint32_t shift = x_at - cur.start;
-    const uint64_t separators = (cur.c.bars | cur.c.commas) >> shift;
-    const auto span = static_cast<uint32_t>(std::countr_zero(separators));
-    const auto x_len = static_cast<uint32_t>(std::countr_zero(cur.c.colons >> shift));
-    const uint32_t y_len = span - x_len - 1;
-    if (x_len - 1 > 3 || y_len - 1 > 3) return false;
-    // Nothing but digits around the ":".
-    const uint64_t non_digits = ~(cur.c.digits >> shift) & ((uint64_t{1} << span) - 1);
-    if (non_digits != uint64_t{1} << x_len) return false;
-    if (point_count == room) return false;
-    const __m128 xy =
-        point_digits::point_values(load_16(t, x_at), point_digits::single_shuffle(x_len, y_len));
-    _mm_storel_pi(reinterpret_cast<__m64*>(points + point_count), xy);
-    ++point_count;
-    separator = x_at + span;
-    if (cur.is(cur.c.commas, separator)) break;
+    const uint64_t region = ((uint64_t{1} << region_end) - 1) & (~uint64_t{0} << from);
+    // Nothing but digits, "|" and ":" in the region.
+    if ((~c.digits ^ (c.bars | c.colons)) & region) return false;
+    uint64_t bars = (c.bars & region) | uint64_t{1} << region_end;
+    uint64_t colons = c.colons & region;
+    if (room - point_count < static_cast<uint64_t>(std::popcount(bars) - 1)) return false;
+    // Each point: its "|", the next ":" and the separator after it, with one to four digits
+    // between them. Taking the colons in order and none left over means one per point.
+    uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
+    bars &= bars - 1;
+    do {
+      const auto next = static_cast<uint32_t>(std::countr_zero(bars));
+      const auto colon = static_cast<uint32_t>(std::countr_zero(colons));
+      colons &= colons - 1;
+      const uint32_t x_len = colon - bar - 1;
+      const uint32_t y_len = next - colon - 1;
+      if (((x_len - 1) | (y_len - 1)) > 3) return false;
+      const __m128 xy = point_digits::point_values(load_16(t, start + bar + 1),
+                                                   point_digits::single_shuffle(x_len, y_len));
+      _mm_storel_pi(reinterpret_cast<__m64*>(points + point_count), xy);
+      ++point_count;
+      bar = next;
+      bars &= bars - 1;
+    } while (bars != 0);
+    if (colons != 0) return false;
+    if (last_window) break;
+    start += region_end;
+    from = 0;
+    c = classify_window(t, start);
   }
+  const uint32_t separator = start + region_end;  // the "," after the points
+  Cursor cur{t, start, c};
 
   // The rest of the tail must lie in one window.
   if (n - cur.start > kWindow) {
