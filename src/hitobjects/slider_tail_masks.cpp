@@ -53,16 +53,35 @@ struct Classes {
   uint64_t digits;
 };
 
+// The comparison operands of the byte classes, one row each.
+struct alignas(32) ClassRows {
+  int8_t rows[5][32];
+};
+constexpr ClassRows make_class_rows() {
+  // A byte is a digit exactly when adding 0x50 gives a signed value below -118.
+  constexpr int8_t kValues[5] = {',', '|', ':', 0x50, -118};
+  ClassRows r{};
+  for (int i = 0; i < 5; ++i) {
+    for (auto& x : r.rows[i]) x = kValues[i];
+  }
+  return r;
+}
+constexpr ClassRows kClassRows = make_class_rows();
+
 [[gnu::always_inline]] inline Classes classify(__m256i v, uint32_t skip) {
+  // Hidden from constant folding so the rows are compared from memory (one instruction each)
+  // rather than rebuilt from immediates on every call (three).
+  const ClassRows* rows = &kClassRows;
+  __asm__("" : "+r"(rows));
+  const auto row = [rows](int i) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(rows->rows[i]));
+  };
   const auto mask = [skip](__m256i m) {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(m))} >> skip;
   };
-  // A byte is a digit exactly when adding 0x50 gives a signed value of at most -119.
-  const __m256i biased = _mm256_add_epi8(v, _mm256_set1_epi8(0x50));
-  return Classes{mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(','))),
-                 mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|'))),
-                 mask(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(':'))),
-                 mask(_mm256_cmpgt_epi8(_mm256_set1_epi8(-118), biased))};
+  const __m256i biased = _mm256_add_epi8(v, row(3));
+  return Classes{mask(_mm256_cmpeq_epi8(v, row(0))), mask(_mm256_cmpeq_epi8(v, row(1))),
+                 mask(_mm256_cmpeq_epi8(v, row(2))), mask(_mm256_cmpgt_epi8(row(4), biased))};
 }
 
 // The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
