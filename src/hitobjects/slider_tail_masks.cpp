@@ -188,6 +188,7 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
       if (start + kWindow >= n || c.bars == 0) return false;
       region_end = 63 - static_cast<uint32_t>(std::countl_zero(c.bars));
     }
+    if (region_end <= from) return false;  // no whole point in the window
     const uint64_t region = ((uint64_t{1} << region_end) - 1) & (~uint64_t{0} << from);
     // Nothing but digits, "|" and ":" in the region.
     if ((~c.digits ^ (c.bars | c.colons)) & region) return false;

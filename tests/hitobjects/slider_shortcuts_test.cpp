@@ -317,6 +317,28 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
     }
     ASSERT_FALSE(HasFatalFailure()) << "version " << version;
   }
+  // Windows that hold no whole point, and lists that cross several windows.
+  const std::string long_tails[] = {
+      std::string("B|1:1|").append(80, '1').append(",1,1"),
+      std::string("B|").append(70, '2').append("|1:1,1,1"),
+      std::string("B|1:1").append(70, '|').append(",1,1"),
+      [] {
+        std::string s = "P";
+        for (int i = 0; i < 30; ++i) {
+          s += '|';
+          s += std::to_string(i * 37 % 1000);
+          s += ":7";
+        }
+        return s.append(",2,162.950000099,0|2|0,0:0|1:2|0:0,0:0:0:0:");
+      }(),
+  };
+  for (const std::string& tail : long_tails) {
+    for (int version : {14, 128}) {
+      // Only the plain list of thirty points is the mask reading's to take.
+      const bool plain = tail[0] == 'P';
+      EXPECT_EQ(compare_common(guard, tail, version), plain && simd::kVectorBuild) << tail;
+    }
+  }
   // The mix is mostly plain, so the mask reading must take most of it.
   if (simd::kVectorBuild) {
     EXPECT_GT(taken, kTails / 3);
