@@ -6,7 +6,7 @@
 #include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
-#include "simd/backend.h"
+#include "hitobjects/slider_tail_masks.h"
 #include "simd/scan.h"
 #include "values/integers.h"
 #include "values/reals.h"
@@ -143,8 +143,9 @@ const unsigned char* read_length(const unsigned char* p, const unsigned char* en
 
 // kShortcuts: read common shapes of points and numbers without the general readers (same results).
 template <bool kShortcuts>
-bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                           const unsigned char* p, const unsigned char* end) {
+[[gnu::noinline]] bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts,
+                                             HitObject* object, const unsigned char* p,
+                                             const unsigned char* end) {
   SliderBuild build{out, counts, counts->control_points, counts->path_segments,
                     out->FormatVersion >= kFractionalVersion};
 
@@ -253,18 +254,11 @@ bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts, HitObject* obj
 
 }  // namespace
 
-bool read_slider_tail_shortcuts(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                                const unsigned char* p, const unsigned char* end) {
-  return read_slider_tail_with<true>(out, counts, object, p, end);
-}
-
-#if !TARN_AVX2
-// The vector build defines it with the mask reading first (slider_tail_masks.cpp).
 bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                       const unsigned char* p, const unsigned char* end) {
+  if (read_common_slider_tail(out, counts, object, p, end)) return true;
   return read_slider_tail_with<true>(out, counts, object, p, end);
 }
-#endif
 
 bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                               const unsigned char* p, const unsigned char* end) {

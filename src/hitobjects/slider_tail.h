@@ -14,11 +14,6 @@ namespace tarn {
 bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                       const unsigned char* p, const unsigned char* end);
 
-// The reading of read_slider_tail without its mask reading of the plain shapes (vector build),
-// which leaves every other tail to it.
-bool read_slider_tail_shortcuts(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                                const unsigned char* p, const unsigned char* end);
-
 // The same reading with every point and number through the general readers and every edge-set
 // entry through the full validation. It gives the same results; it is kept to check that.
 bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "hitobjects/point_digit_shuffles.h"
-#include "hitobjects/slider_tail.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -143,10 +142,10 @@ struct Cursor {
   bool is(uint64_t mask, uint32_t at) const { return (mask >> (at - start) & 1) != 0; }
 };
 
-// The mask reading: true when the tail was read and stored, false when it declined.
-[[gnu::always_inline]] inline bool read_plain_tail(Beatmap* out, HitObjectCounts* counts,
-                                                   HitObject* object, const unsigned char* p,
-                                                   const unsigned char* end) {
+}  // namespace
+
+bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                             const unsigned char* p, const unsigned char* end) {
   const auto length = static_cast<uint64_t>(end - p);
   if (length < 16 || length > 0xFFFF) return false;
   __m128i block[4];  // 16-byte alignment is enough; wider would cost a stack realignment
@@ -330,20 +329,6 @@ struct Cursor {
   out->Sliders.data[counts->sliders++] = slider;
   counts->control_points = first_point + point_count;
   return true;
-}
-
-}  // namespace
-
-bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                             const unsigned char* p, const unsigned char* end) {
-  return read_plain_tail(out, counts, object, p, end);
-}
-
-// The vector build's slider reading: the mask reading in place, so the common call is one call.
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
-  if (read_plain_tail(out, counts, object, p, end)) return true;
-  return read_slider_tail_shortcuts(out, counts, object, p, end);
 }
 
 }  // namespace tarn
