@@ -2,61 +2,122 @@
 #include "hitobjects/fast_leading_fields.h"
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_object_line.h"
+#include "hitobjects/hit_objects.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/object_tail.h"
-#include "hitobjects/hit_objects.h"
+#include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
 
 namespace tarn {
 namespace {
 
-// Common lines have their five leading fields read at once by the vector reader; the object is
-// then finished exactly as the general reader would finish it. A circle whose line ends in the
-// frequent "0:0:0:0:" hit sample needs no further reading at all.
-std::optional<HitObject> read_fast_line(Beatmap* out, HitObjectCounts* counts,
-                                        const LeadingFields& fields, const unsigned char* end) {
-  ++out->HitObjectFastPathCount;
-  HitObject object =
-      make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
-  const unsigned char* p = fields.after_hit_sound;
-  if (hit_object_kind(object.Type) == HitObjectKind::Circle) {
-    if (p == end) return object;
-    if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
-      object.HitSample = StrView{8, p + 1};
-      return object;
+// The state of one call: where objects go, and the tallies added to the record at the end.
+struct SectionReader {
+  Beatmap* out;
+  HitObjectCounts* counts;
+  int32_t time_offset;
+  bool previous_spinner;
+  uint32_t rejected = 0;
+  uint32_t fast = 0;
+
+  void store(const HitObject& object) {
+    if (!store_hit_object(out, counts, object, time_offset, &previous_spinner)) ++rejected;
+  }
+
+  void read_general_line(const unsigned char* first, const unsigned char* end) {
+    const std::optional<HitObject> object = read_hit_object_line(out, counts, first, end);
+    if (object) {
+      store(*object);
+    } else {
+      ++rejected;
     }
   }
-  if (!read_object_tail(out, counts, &object, p, end)) return std::nullopt;
-  return object;
-}
 
-// Reads one data line [first, end) up to its object as read, not yet completed or stored.
-// input_last, the input end, bounds the whole-block loads the fast reader makes past the line end.
-std::optional<HitObject> read_data_line(Beatmap* out, HitObjectCounts* counts,
-                                        const unsigned char* first, const unsigned char* end,
-                                        const unsigned char* input_last) {
-  LeadingFields fields;
-  if (read_leading_fields_fast(first, end, input_last, &fields) == FastLeadingFields::Matched) {
-    return read_fast_line(out, counts, fields, end);
+  // A circle stored straight into its slot: the fields are known, nothing can fail but room.
+  void store_circle(const LeadingFields& fields, StrView hit_sample) {
+    if (!has_room_for_hit_object(out, counts)) {
+      ++rejected;
+      return;
+    }
+    HitObject* slot = out->HitObjects.data + counts->hit_objects;
+    const double time = fields.time + static_cast<double>(time_offset);
+    slot->X = fields.x;
+    slot->Y = fields.y;
+    slot->Type = fields.type;
+    slot->HitSound = fields.hit_sound;
+    slot->Time = time;
+    slot->EndTime = time;
+    slot->SliderIndex = -1;
+    set_combo(slot, counts->hit_objects == 0, previous_spinner);
+    slot->HitSample = hit_sample;
+    ++counts->hit_objects;
+    previous_spinner = false;
   }
-  return read_hit_object_line(out, counts, first, end);
-}
+
+  // A line whose five leading fields the vector reader has read; it is finished exactly as the
+  // general reader would finish it. A circle whose line ends in the frequent "0:0:0:0:" hit
+  // sample needs no further reading at all.
+  void read_fast_line(const LeadingFields& fields, const unsigned char* end) {
+    ++fast;
+    const unsigned char* p = fields.after_hit_sound;
+    if (hit_object_kind(fields.type) == HitObjectKind::Circle) {
+      if (p == end) return store_circle(fields, StrView{0, nullptr});
+      if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
+        return store_circle(fields, StrView{8, p + 1});
+      }
+    }
+    HitObject object =
+        make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
+    // Sliders go straight to their reader, with the checks read_object_tail would make first.
+    const bool read = hit_object_kind(fields.type) == HitObjectKind::Slider
+                          ? has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
+                                read_slider_tail(out, counts, &object, p + 1, end)
+                          : read_object_tail(out, counts, &object, p, end);
+    if (!read) {
+      ++rejected;
+      return;
+    }
+    store(object);
+  }
+};
 
 }  // namespace
 
 const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* counts,
                                                const unsigned char* first,
                                                const unsigned char* last, int32_t time_offset) {
-  bool previous_spinner = last_stored_is_spinner(out, counts);
-  uint32_t rejected = 0;
-  const unsigned char* next = walk_section_lines(first, last, [&](const ScannedLine& line) {
-    const std::optional<HitObject> object = read_data_line(out, counts, line.first, line.end, last);
-    if (!object || !store_hit_object(out, counts, *object, time_offset, &previous_spinner)) {
-      ++rejected;
+  SectionReader reader{out, counts, time_offset, last_stored_is_spinner(out, counts)};
+  const unsigned char* p = first;
+  while (p < last) {
+    const unsigned char c = *p;
+    if (c == '\r' || c == '\n') {
+      ++p;
+      continue;
     }
-  });
-  out->ErrorCount += rejected;
-  return next;
+#if TARN_AVX2
+    // A line that starts with a digit is a data line (no header, blank or comment line does);
+    // its first 32 bytes serve the line-end search and the fast reading alike.
+    if (static_cast<unsigned char>(c - '0') < 10) {
+      const LineWindow window = load_line_window(p, last);
+      LeadingFields fields;
+      if (read_window_leading_fields(window.bytes, p, window.end, &fields) ==
+          FastLeadingFields::Matched) {
+        reader.read_fast_line(fields, window.end);
+      } else {
+        reader.read_general_line(p, window.end);
+      }
+      p = next_line_start(window.end, last);
+      continue;
+    }
+#endif
+    const ScannedLine line = scan_line(p, last);
+    if (line.kind == LineKind::Header) break;
+    if (line.kind == LineKind::Content) reader.read_general_line(line.first, line.end);
+    p = line.next;
+  }
+  out->HitObjectFastPathCount += reader.fast;
+  out->ErrorCount += reader.rejected;
+  return p < last ? p : last;
 }
 
 }  // namespace tarn

@@ -1,9 +1,12 @@
 // Completing and storing one hit object read by either path (the general reader or a fast
-// reader): time offset, combo flags, spinner position, end time, then the append.
+// reader): time offset, combo flags, spinner position, end time, then the append. Inline, so the
+// section loop builds each object directly in its array slot.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_objects.h"
 #include "tarn/engine.h"
 
@@ -15,14 +18,64 @@ inline bool has_room_for_hit_object(const Beatmap* out, const HitObjectCounts* c
   return counts->hit_objects < out->HitObjects.count;
 }
 
-// Whether the last stored object is a spinner (type bit 3 without bits 0 and 1). Rebuilt from the
-// array at every section start, so the flag crosses [HitObjects] sections.
-bool last_stored_is_spinner(const Beatmap* out, const HitObjectCounts* counts);
+// A spinner: type bit 3 without bits 0 and 1.
+inline bool is_spinner_type(int32_t type) {
+  return (type & kTypeSpinner) != 0 && (type & (kTypeCircle | kTypeSlider)) == 0;
+}
+
+// Whether the last stored object is a spinner. Rebuilt from the array at every section start, so
+// the flag crosses [HitObjects] sections.
+inline bool last_stored_is_spinner(const Beatmap* out, const HitObjectCounts* counts) {
+  return counts->hit_objects > 0 &&
+         is_spinner_type(out->HitObjects.data[counts->hit_objects - 1].Type);
+}
+
+// The combo flags of a circle or slider.
+inline void set_combo(HitObject* object, bool first_object, bool previous_spinner) {
+  const bool combo_bit = (object->Type & kTypeNewCombo) != 0;
+  // Bitwise, not short-circuit: these flags follow the file's random order of objects.
+  object->NewCombo = static_cast<uint8_t>(first_object | combo_bit | previous_spinner);
+  const int32_t offset = (object->Type & kTypeComboOffsetMask) >> kTypeComboOffsetShift;
+  object->ComboOffset = static_cast<uint8_t>(offset & -static_cast<int32_t>(combo_bit));
+}
 
 // object: as read by a reader (time without offset, end time as written for spinners and holds).
 // Completes it, writes it at the running count and raises the count; updates *previous_spinner.
 // Returns false, storing nothing, when HitObjects is full.
-bool store_hit_object(Beatmap* out, HitObjectCounts* counts, HitObject object, int32_t time_offset,
-                      bool* previous_spinner);
+inline bool store_hit_object(Beatmap* out, HitObjectCounts* counts, const HitObject& read,
+                             int32_t time_offset, bool* previous_spinner) {
+  if (!has_room_for_hit_object(out, counts)) return false;
+  HitObject object = read;
+  const double start = object.Time + static_cast<double>(time_offset);
+  object.Time = start;
+  switch (hit_object_kind(object.Type)) {
+    case HitObjectKind::Circle:
+      object.EndTime = start;
+      set_combo(&object, counts->hit_objects == 0, *previous_spinner);
+      break;
+    case HitObjectKind::Slider:
+      // A slider's end needs the timing points, which this library does not combine.
+      object.EndTime = 0.0;
+      set_combo(&object, counts->hit_objects == 0, *previous_spinner);
+      break;
+    case HitObjectKind::Spinner:
+      object.X = 256.0f;
+      object.Y = 192.0f;
+      object.EndTime = std::max(object.EndTime + static_cast<double>(time_offset), start);
+      object.NewCombo = (object.Type & kTypeNewCombo) != 0 ? 1 : 0;
+      object.ComboOffset = 0;
+      break;
+    case HitObjectKind::Hold:
+      object.EndTime = std::max(object.EndTime + static_cast<double>(time_offset), start);
+      object.NewCombo = 0;
+      object.ComboOffset = 0;
+      break;
+    case HitObjectKind::None:
+      return false;  // the readers never hand over such an object
+  }
+  out->HitObjects.data[counts->hit_objects++] = object;
+  *previous_spinner = is_spinner_type(object.Type);
+  return true;
+}
 
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "simd/backend.h"
+#include "simd/splat.h"
 
 namespace tarn::simd {
 
@@ -22,10 +23,19 @@ inline uint32_t mask_eq(const unsigned char* p, unsigned char b) {
   return movemask(_mm256_cmpeq_epi8(load_block(p), _mm256_set1_epi8(static_cast<char>(b))));
 }
 
-inline uint32_t mask_line_end(const unsigned char* p) {
-  const __m256i v = load_block(p);
-  return movemask(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                  _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+// CR or LF, of a block already loaded.
+inline uint32_t line_end_mask(__m256i v) {
+  return movemask(_mm256_or_si256(_mm256_cmpeq_epi8(v, splat(Splat::CarriageReturn)),
+                                  _mm256_cmpeq_epi8(v, splat(Splat::LineFeed))));
+}
+
+inline uint32_t mask_line_end(const unsigned char* p) { return line_end_mask(load_block(p)); }
+
+// Every byte that is not '0'..'9', of a block already loaded: adding 0x50 maps the digits, and
+// only them, to signed values not above 0x89 (-119).
+inline uint32_t non_digit_mask(__m256i v) {
+  const __m256i biased = _mm256_add_epi8(v, splat(Splat::DigitBias));
+  return movemask(_mm256_cmpgt_epi8(biased, splat(Splat::DigitLimit)));
 }
 
 // Bytes 9 to 13 and 32.
@@ -36,14 +46,14 @@ inline uint32_t mask_ascii_space(const unsigned char* p) {
   const __m256i shifted = _mm256_xor_si256(_mm256_sub_epi8(v, _mm256_set1_epi8(9)),
                                            _mm256_set1_epi8(static_cast<char>(0x80)));
   const __m256i in_range = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-123)), shifted);
-  return movemask(_mm256_or_si256(in_range, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))));
+  return movemask(_mm256_or_si256(in_range, _mm256_cmpeq_epi8(v, splat(Splat::Space))));
 }
 
 // Bytes 9 and 32.
 inline uint32_t mask_blank(const unsigned char* p) {
   const __m256i v = load_block(p);
-  return movemask(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')),
-                                  _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))));
+  return movemask(_mm256_or_si256(_mm256_cmpeq_epi8(v, splat(Splat::Tab)),
+                                  _mm256_cmpeq_epi8(v, splat(Splat::Space))));
 }
 
 // UTF-8 continuation bytes, 0x80 to 0xBF.

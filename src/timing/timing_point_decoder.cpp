@@ -130,20 +130,27 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   }
   c[7] = len;
 
+  // Column 1: digits, possibly with one "." between digits (fractional times are common in files
+  // written by older editors).
+  const uint64_t time_dot = dot & bits_below(c[0]);
+  const unsigned time_int_len = time_dot ? static_cast<unsigned>(std::countr_zero(time_dot)) : c[0];
+  const unsigned time_frac_len = time_dot ? c[0] - time_int_len - 1 : 0;
+
   // Column 2: an optional "-", then digits with at most one "."; nothing else anywhere.
   const unsigned beat_first = c[0] + 1;
   const bool negative = src[beat_first] == '-';
   const unsigned int_first = beat_first + (negative ? 1 : 0);
   const uint64_t beat_dot = dot & bits_below(c[1]) & ~bits_below(int_first);
-  if (std::popcount(beat_dot) > 1) return false;
-  const uint64_t allowed = (negative ? uint64_t{1} << beat_first : 0) | beat_dot;
+  if (std::popcount(beat_dot) > 1 || std::popcount(time_dot) > 1) return false;
+  const uint64_t allowed = (negative ? uint64_t{1} << beat_first : 0) | beat_dot | time_dot;
   if ((bits_below(len) & ~(digit | comma)) != allowed) return false;
 
   const unsigned int_end = beat_dot ? static_cast<unsigned>(std::countr_zero(beat_dot)) : c[1];
   const unsigned int_len = int_end - int_first;
   const unsigned frac_len = beat_dot ? c[1] - int_end - 1 : 0;
-  if (!in_range(c[0], 1, 8) || !in_range(int_len, 1, 8) || frac_len > 13 ||
-      int_len + frac_len > 18) {
+  // A time fraction of 1 to 7 digits keeps the time's mantissa below 10^15, exact in a double.
+  if (!in_range(time_int_len, 1, 8) || (time_dot && !in_range(time_frac_len, 1, 7)) ||
+      !in_range(int_len, 1, 8) || frac_len > 13 || int_len + frac_len > 18) {
     return false;
   }
   unsigned short_len[6];
@@ -174,7 +181,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   // Column 1 and the integer digits of column 2 in the low lane (8 bytes each), the fraction
   // digits of column 2 in the high lane (16 bytes), all right-aligned.
   const __m128i time_digits =
-      _mm_shuffle_epi8(_mm_sub_epi8(load16(src), zero_char), control(kRightAlign8[c[0]]));
+      _mm_shuffle_epi8(_mm_sub_epi8(load16(src), zero_char), control(kRightAlign8[time_int_len]));
   const __m128i int_digits = _mm_shuffle_epi8(_mm_sub_epi8(load16(src + int_first), zero_char),
                                               control(kRightAlign16[int_len]));
   const __m128i wide_ints = _mm_or_si128(time_digits, int_digits);
@@ -201,7 +208,17 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
     if (negative) beat_length = -beat_length;
   }
 
-  out->Time = static_cast<double>(wide[0]);
+  double time = static_cast<double>(wide[0]);
+  if (time_dot) {
+    // As the general decimal reading: the exact mantissa divided once by an exact power of ten.
+    uint64_t mantissa_of_time = static_cast<uint64_t>(wide[0]);
+    for (unsigned i = 0; i < time_frac_len; ++i) {
+      mantissa_of_time = mantissa_of_time * 10 + (src[time_int_len + 1 + i] - '0');
+    }
+    time = static_cast<double>(mantissa_of_time) / kPow10Real[time_frac_len];
+  }
+
+  out->Time = time;
   out->BeatLength = beat_length;
   out->Meter = columns[0];
   out->SampleSet = sample_set;

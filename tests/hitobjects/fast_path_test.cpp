@@ -80,7 +80,7 @@ TEST(HitObjectFastPath, StoresWhatTheGeneralReadingStores) {
   EXPECT_EQ(o[2].EndTime, 2000000001.0);
   EXPECT_EQ(o[2].HitSound, 3);
   EXPECT_EQ(o[3].ComboOffset, 1);  // type 21: new combo with offset bits 1
-  EXPECT_EQ(o[3].NewCombo, 1);  // follows a spinner
+  EXPECT_EQ(o[3].NewCombo, 1);     // follows a spinner
   EXPECT_EQ(str(o[3].HitSample), "1:2:0:0:");
 }
 
@@ -88,6 +88,25 @@ TEST(HitObjectFastPath, LastLineAtThePageEnd) {
   for (const char* line : {"256,192,1000,1,0", "1,2,3,1,0,0:0:0:0:", "1,2,3,1,0,", "1,2,3,1,1"}) {
     const Parsed r = parse_at_page_end(hit_objects_file(line));
     EXPECT_EQ(r.map.HitObjects.count, 1u) << line;
+  }
+}
+
+// The vector loop finds each line end in the first 32 or 64 bytes or searches on; lines of every
+// length up to well past those steps, with every ending, at the input end and before another line.
+TEST(HitObjectFastPath, LineEndsAtEveryDistance) {
+  for (std::size_t name_length = 0; name_length <= 140; ++name_length) {
+    const std::string sample = "0:0:0:0:" + std::string(name_length, 'n');
+    const std::string line = "1,2,3,1,0," + sample;
+    for (const char* ending : {"\n", "\r\n", "\r"}) {
+      const std::string lines = line + ending + line;
+      for (const Parsed& r :
+           {parse_hit_objects(lines), parse_at_page_end(hit_objects_file(lines))}) {
+        ASSERT_EQ(r.map.HitObjects.count, 2u) << name_length;
+        EXPECT_EQ(str(r.HitObjects()[0].HitSample), sample) << name_length;
+        EXPECT_EQ(str(r.HitObjects()[1].HitSample), sample) << name_length;
+        EXPECT_EQ(r.map.ErrorCount, 0u) << name_length;
+      }
+    }
   }
 }
 

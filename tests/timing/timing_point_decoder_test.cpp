@@ -62,9 +62,9 @@ class LineGenerator {
       return digits(1 + below(6));
     }
     if (r < 88) {
-      digits(1 + below(5));
+      digits(1 + below(8));
       text_ += '.';
-      return digits(below(6));
+      return digits(below(9));
     }
     if (r < 90) {
       digits(1 + below(3));
@@ -209,6 +209,8 @@ TEST(TimingPointDecoder, TakesTheCommonShapes) {
       "99999999,-99999999.9999999999,9999,3,9999,9999,9999,9999",
       "0,90071992.54740993,4,0,0,100,1,0",  // mantissa above 2^53
       "0,-0,0,0,0,0,0,0",
+      "86535.3705,-70.5882352941176,4,1,0,62,0,0",  // a fractional time
+      "12345678.1234567,500,4,1,0,62,0,0",
   };
   for (const std::string line : lines) {
     TimingPoint general{};
@@ -224,10 +226,14 @@ TEST(TimingPointDecoder, TakesTheCommonShapes) {
 
 TEST(TimingPointDecoder, LeavesOtherShapesToTheGeneralReader) {
   const char* lines[] = {
-      "1,1,1,1,1,1,1",                     // six commas
-      "1,1,1,1,1,1,1,1,",                  // eight commas
-      "1,1,1,4,1,1,1,1",                   // SampleSet above 3: rejected by the general reader
-      "123456789,1,1,1,1,1,1,1",           // nine digits in column 1
+      "1,1,1,1,1,1,1",             // six commas
+      "1,1,1,1,1,1,1,1,",          // eight commas
+      "1,1,1,4,1,1,1,1",           // SampleSet above 3: rejected by the general reader
+      "123456789,1,1,1,1,1,1,1",   // nine digits in column 1
+      "1.12345678,1,1,1,1,1,1,1",  // eight fraction digits in column 1
+      "1.,1,1,1,1,1,1,1",          // a "." that ends column 1
+      ".5,1,1,1,1,1,1,1",          // a "." that starts it
+      "1.2.3,1,1,1,1,1,1,1",
       "1,1.12345678901234,1,1,1,1,1,1",    // fourteen fraction digits
       "1,12345678.1234567890123,1,1,1,1",  // nineteen digits
       "1,1,12345,1,1,1,1,1",               // five digits in a small column
