@@ -6,6 +6,7 @@
 #include "hitobjects/digit_pattern.h"
 #include "simd/backend.h"
 #include "simd/scan.h"
+#include "simd/splat.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -55,16 +56,18 @@ SampleClasses classify_sample(const unsigned char* first, uint64_t n) {
     v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + n - 8)));
   }
-  const auto mask = [n](__m128i m) {
-    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(m));
+  const auto fold = [n](uint32_t bits) {
     if (n >= 16) return bits;
     return (bits & 0xFFu) | (bits >> 8) << (n - 8);
   };
-  // A byte is a digit exactly when adding 0x50 gives a signed value below -118.
-  const __m128i biased = _mm_add_epi8(v, _mm_set1_epi8(0x50));
-  return SampleClasses{mask(_mm_cmpgt_epi8(_mm_set1_epi8(-118), biased)),
-                       mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))),
-                       mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')))};
+  const auto mask = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
+  using simd::Splat;
+  // Digits are the bytes that adding the bias maps to at most the limit (as signed bytes).
+  const __m128i biased = _mm_add_epi8(v, simd::splat128(Splat::DigitBias));
+  const uint32_t non_digits = mask(_mm_cmpgt_epi8(biased, simd::splat128(Splat::DigitLimit)));
+  return SampleClasses{fold(~non_digits & 0xFFFFu),
+                       fold(mask(_mm_cmpeq_epi8(v, simd::splat128(Splat::Colon)))),
+                       fold(mask(_mm_cmpeq_epi8(v, simd::splat128(Splat::Comma))))};
 }
 
 // The plain hit samples settled from masks: digit fields up to the fourth ":" ("0:0:0:70:x.wav"),

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "hitobjects/point_digit_shuffles.h"
+#include "simd/splat.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -53,35 +54,19 @@ struct Classes {
   uint64_t digits;
 };
 
-// The comparison operands of the byte classes, one row each.
-struct alignas(32) ClassRows {
-  int8_t rows[5][32];
-};
-constexpr ClassRows make_class_rows() {
-  // A byte is a digit exactly when adding 0x50 gives a signed value below -118.
-  constexpr int8_t kValues[5] = {',', '|', ':', 0x50, -118};
-  ClassRows r{};
-  for (int i = 0; i < 5; ++i) {
-    for (auto& x : r.rows[i]) x = kValues[i];
-  }
-  return r;
-}
-constexpr ClassRows kClassRows = make_class_rows();
-
 [[gnu::always_inline]] inline Classes classify(__m256i v, uint32_t skip) {
-  // Hidden from constant folding so the rows are compared from memory (one instruction each)
-  // rather than rebuilt from immediates on every call (three).
-  const ClassRows* rows = &kClassRows;
-  __asm__("" : "+r"(rows));
-  const auto row = [rows](int i) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(rows->rows[i]));
-  };
+  using simd::Splat;
   const auto mask = [skip](__m256i m) {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(m))} >> skip;
   };
-  const __m256i biased = _mm256_add_epi8(v, row(3));
-  return Classes{mask(_mm256_cmpeq_epi8(v, row(0))), mask(_mm256_cmpeq_epi8(v, row(1))),
-                 mask(_mm256_cmpeq_epi8(v, row(2))), mask(_mm256_cmpgt_epi8(row(4), biased))};
+  // Digits are the bytes that adding the bias maps to at most the limit (as signed bytes).
+  const __m256i biased = _mm256_add_epi8(v, simd::splat(Splat::DigitBias));
+  const auto non_digits = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(biased, simd::splat(Splat::DigitLimit))));
+  return Classes{mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Comma))),
+                 mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Bar))),
+                 mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Colon))),
+                 uint64_t{~non_digits} >> skip};
 }
 
 // The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
