@@ -6,39 +6,18 @@
 #include <bit>
 #include <cstring>
 
+#include "hitobjects/point_digit_shuffles.h"
+
 namespace tarn {
 namespace {
 
 // Every shape fits in 16 bytes (a pair of 3:3 points with both separators is exactly 16).
 constexpr std::ptrdiff_t kWindow = 16;
 
-using Shuffle = std::array<int8_t, 16>;
-
-// Places the digits of x, right-aligned, in output bytes 0-3 and those of y in bytes 4-7 (and, for
-// a second point, in bytes 8-11 and 12-15); every other byte becomes zero (index with the top bit).
-constexpr void place_point(Shuffle& s, int out_base, int x_at, int x_len, int y_len) {
-  for (int i = 0; i < x_len; ++i) s[out_base + 4 - x_len + i] = static_cast<int8_t>(x_at + i);
-  const int y_at = x_at + x_len + 1;
-  for (int i = 0; i < y_len; ++i) s[out_base + 8 - y_len + i] = static_cast<int8_t>(y_at + i);
-}
-
-constexpr Shuffle empty_shuffle() {
-  Shuffle s{};
-  for (auto& b : s) b = -128;
-  return s;
-}
-
-constexpr std::array<Shuffle, 16> make_single_shuffles() {
-  std::array<Shuffle, 16> table{};
-  for (int x_len = 1; x_len <= 4; ++x_len) {
-    for (int y_len = 1; y_len <= 4; ++y_len) {
-      Shuffle s = empty_shuffle();
-      place_point(s, 0, 0, x_len, y_len);
-      table[(x_len - 1) * 4 + (y_len - 1)] = s;
-    }
-  }
-  return table;
-}
+using point_digits::empty_shuffle;
+using point_digits::place_point;
+using point_digits::point_values;
+using point_digits::Shuffle;
 
 constexpr Shuffle make_pair_shuffle(int x_len, int y_len) {
   Shuffle s = empty_shuffle();
@@ -47,7 +26,6 @@ constexpr Shuffle make_pair_shuffle(int x_len, int y_len) {
   return s;
 }
 
-alignas(16) constexpr std::array<Shuffle, 16> kSingleShuffles = make_single_shuffles();
 alignas(16) constexpr Shuffle kPair33 = make_pair_shuffle(3, 3);
 alignas(16) constexpr Shuffle kPair32 = make_pair_shuffle(3, 2);
 alignas(16) constexpr Shuffle kPair11 = make_pair_shuffle(1, 1);
@@ -101,17 +79,6 @@ __m128i load_window(const unsigned char* p, const unsigned char* end) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
 }
 
-// Digits placed by the shuffle combined into four 32-bit values (x, y, x, y) with two multiply-add
-// steps, then converted to float: integers of at most four digits are exact in single precision,
-// as the general reader gives them.
-__m128 point_values(__m128i digits, const Shuffle& shuffle) {
-  const __m128i placed =
-      _mm_shuffle_epi8(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.data())));
-  const __m128i pairs = _mm_maddubs_epi16(placed, _mm_set1_epi16(0x010A));   // bytes 10, 1
-  const __m128i values = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // words 100, 1
-  return _mm_cvtepi32_ps(values);
-}
-
 }  // namespace
 
 ShapedPoints read_shaped_points(ControlPoint* pool, uint64_t* count, uint64_t capacity,
@@ -127,7 +94,6 @@ ShapedPoints read_shaped_points(ControlPoint* pool, uint64_t* count, uint64_t ca
   m.bars = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8('|'))));
   m.separators =
       m.bars | static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(','))));
-  const __m128i digits = _mm_sub_epi8(window, _mm_set1_epi8('0'));
 
   if (capacity - *count >= 2) {
     const Shuffle* pair = nullptr;
@@ -140,7 +106,7 @@ ShapedPoints read_shaped_points(ControlPoint* pool, uint64_t* count, uint64_t ca
       pair = &kPair11, span = 7;
     }
     if (pair != nullptr) {
-      _mm_storeu_ps(reinterpret_cast<float*>(pool + *count), point_values(digits, *pair));
+      _mm_storeu_ps(reinterpret_cast<float*>(pool + *count), point_values(window, *pair));
       *count += 2;
       return {p + span, 2};
     }
@@ -153,7 +119,7 @@ ShapedPoints read_shaped_points(ControlPoint* pool, uint64_t* count, uint64_t ca
   if (y_len < 1 || y_len > 4) return {nullptr, 0};
   const int after = x_len + 1 + y_len;
   if (!(m.separators >> after & 1)) return {nullptr, 0};
-  const __m128 values = point_values(digits, kSingleShuffles[(x_len - 1) * 4 + (y_len - 1)]);
+  const __m128 values = point_values(window, point_digits::single_shuffle(x_len, y_len));
   _mm_storel_pi(reinterpret_cast<__m64*>(pool + *count), values);
   *count += 1;
   return {p + after, 1};

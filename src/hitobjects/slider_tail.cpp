@@ -6,6 +6,7 @@
 #include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
+#include "hitobjects/slider_tail_masks.h"
 #include "simd/scan.h"
 #include "values/integers.h"
 #include "values/reals.h"
@@ -142,8 +143,9 @@ const unsigned char* read_length(const unsigned char* p, const unsigned char* en
 
 // kShortcuts: read common shapes of points and numbers without the general readers (same results).
 template <bool kShortcuts>
-bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                           const unsigned char* p, const unsigned char* end) {
+[[gnu::noinline]] bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts,
+                                             HitObject* object, const unsigned char* p,
+                                             const unsigned char* end) {
   SliderBuild build{out, counts, counts->control_points, counts->path_segments,
                     out->FormatVersion >= kFractionalVersion};
 
@@ -254,6 +256,7 @@ bool read_slider_tail_with(Beatmap* out, HitObjectCounts* counts, HitObject* obj
 
 bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                       const unsigned char* p, const unsigned char* end) {
+  if (read_common_slider_tail(out, counts, object, p, end)) return true;
   return read_slider_tail_with<true>(out, counts, object, p, end);
 }
 

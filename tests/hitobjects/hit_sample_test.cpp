@@ -1,9 +1,13 @@
 // Hit-sample validation on its own: the field limit, the short shapes and the cut at ",".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <string_view>
 
 #include "hitobjects/hit_sample.h"
+#include "support/guarded_text.h"
 
 namespace tarn {
 namespace {
@@ -82,6 +86,38 @@ TEST(HitSample, CutAtTheFirstComma) {
                 c.text)
           << c.range;
       EXPECT_EQ(cut.text.data, first);
+    }
+  }
+}
+
+// Generated ranges, mostly digit fields with the usual near misses, each ending at a guard page:
+// the cut and its validity are those of the field reading over the text up to the first ",".
+TEST(HitSample, CutAgreesWithTheFieldReading) {
+  test::GuardedText guard;
+  std::mt19937 rng(5);
+  static const char* kPieces[] = {"0", "1", "12", "70", "123456789", "1234567890", ":",
+                                  ":", ":", ":",  ",",  " ",         "-",          "x.wav"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string range;
+    const int pieces = static_cast<int>(rng() % 14);
+    for (int k = 0; k < pieces; ++k) {
+      // Mostly "field:" pairs; now and then any piece.
+      if (rng() % 4) {
+        range += kPieces[rng() % 5];
+        range += ':';
+      } else {
+        range += kPieces[rng() % 14];
+      }
+    }
+    if (rng() % 3 == 0 && !range.empty()) range.pop_back();
+    const auto* first = guard.place(range);
+    const CutHitSample cut = cut_hit_sample(first, guard.last());
+    const std::string_view text(range.data(), std::min(range.find(','), range.size()));
+    SCOPED_TRACE(range);
+    ASSERT_EQ(cut.ok, check_hit_sample(view(text), 4));
+    if (cut.ok) {
+      EXPECT_EQ(cut.text.data, first);
+      EXPECT_EQ(cut.text.length, text.size());
     }
   }
 }

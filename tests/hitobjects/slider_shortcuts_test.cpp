@@ -12,6 +12,7 @@
 #include "hitobjects/control_point_shapes.h"
 #include "hitobjects/hit_objects.h"
 #include "hitobjects/slider_tail.h"
+#include "hitobjects/slider_tail_masks.h"
 #include "simd/backend.h"
 #include "support/guarded_text.h"
 
@@ -27,15 +28,18 @@ struct SliderRun {
   HitObject object{};
 };
 
-// Reads tail (placed to end at a guard page) into pools of the given capacities, the point pool
-// already holding points_before points.
-SliderRun read_tail(bool shortcuts, GuardedText& guard, std::string_view tail, int version,
-                    uint64_t point_capacity, uint64_t points_before,
-                    uint64_t segment_capacity = 16) {
+using TailReader = bool (*)(Beatmap*, HitObjectCounts*, HitObject*, const unsigned char*,
+                            const unsigned char*);
+
+// Reads tail (placed to end at a guard page) with reader into pools of the given capacities, the
+// point pool already holding points_before points.
+SliderRun read_tail(TailReader reader, GuardedText& guard, std::string_view tail, int version,
+                    uint64_t point_capacity, uint64_t points_before, uint64_t segment_capacity = 16,
+                    uint64_t slider_capacity = 4) {
   SliderRun run;
   run.points.assign(point_capacity, ControlPoint{-1.0f, -1.0f});
   run.segments.resize(segment_capacity);
-  run.sliders.resize(4);
+  run.sliders.resize(slider_capacity);
   Beatmap out{};
   out.FormatVersion = version;
   out.ControlPoints = {run.points.data(), point_capacity};
@@ -44,8 +48,7 @@ SliderRun read_tail(bool shortcuts, GuardedText& guard, std::string_view tail, i
   run.counts.control_points = points_before;
   run.object.SliderIndex = -1;
   const unsigned char* p = guard.place(tail);
-  run.ok = shortcuts ? read_slider_tail(&out, &run.counts, &run.object, p, guard.last())
-                     : read_slider_tail_general(&out, &run.counts, &run.object, p, guard.last());
+  run.ok = reader(&out, &run.counts, &run.object, p, guard.last());
   return run;
 }
 
@@ -86,9 +89,12 @@ void expect_same(const SliderRun& a, const SliderRun& b, std::string_view tail) 
 // Returns whether the tail was accepted.
 bool compare(GuardedText& guard, std::string_view tail, int version, uint64_t point_capacity = 64,
              uint64_t points_before = 0) {
-  const SliderRun shortcut = read_tail(true, guard, tail, version, point_capacity, points_before);
-  expect_same(shortcut, read_tail(false, guard, tail, version, point_capacity, points_before),
-              tail);
+  const SliderRun shortcut =
+      read_tail(read_slider_tail, guard, tail, version, point_capacity, points_before);
+  expect_same(
+      shortcut,
+      read_tail(read_slider_tail_general, guard, tail, version, point_capacity, points_before),
+      tail);
   return shortcut.ok;
 }
 
@@ -218,6 +224,124 @@ TEST(SliderShortcuts, EdgeRows) {
     for (int version : {14, 128}) {
       for (uint64_t before = 0; before <= 8; ++before) compare(guard, tail, version, 8, before);
     }
+  }
+}
+
+// The plain shapes maps are made of, and their near misses: points of one to five digits (long
+// lists pass 64 bytes), lengths of 1 to 19 digits with and without a fraction, every field count,
+// edge sets that keep or break the "d:d" rhythm, the usual hit samples.
+std::string common_tail(std::mt19937& rng) {
+  std::string tail(1, "BLPCB"[rng() % 5]);
+  const int points = static_cast<int>(rng() % 12);
+  for (int i = 0; i < points; ++i) {
+    tail += '|';
+    add_digits(rng, tail, 1 + static_cast<int>(rng() % (rng() % 16 ? 4 : 5)));
+    tail += ':';
+    add_digits(rng, tail, 1 + static_cast<int>(rng() % (rng() % 16 ? 4 : 5)));
+  }
+  static const char* kSlides[] = {"1", "1", "1", "2", "4", "0", "10", "0003", "9000", "9001"};
+  const unsigned slides_pick = rng() % 10;
+  tail += ',';
+  tail += kSlides[slides_pick];
+  if (rng() % 6 == 0) return tail;
+  tail += ',';
+  const int digits = 1 + static_cast<int>(rng() % (rng() % 2 ? 4 : 19));
+  const int point_at = rng() % 3 == 0 ? -1 : static_cast<int>(rng() % (digits + 1));
+  for (int i = 0; i < digits; ++i) {
+    if (i == point_at) tail += '.';
+    add_digits(rng, tail, 1);
+  }
+  if (point_at == digits) tail += '.';
+  if (rng() % 6 == 0) return tail;
+  const int entries = slides_pick < 3 ? 2 : 1 + static_cast<int>(rng() % 5);
+  tail += ',';
+  for (int i = 0; i < entries; ++i) {
+    if (i) tail += '|';
+    tail += std::to_string(i ? rng() % 11 : 0);
+  }
+  if (rng() % 8 == 0) return tail;
+  static const char* kSets[] = {"0:0", "1:2", "0:0", "3:1", "", "12:3", "x:0", "0:0:0:0:"};
+  tail += ',';
+  for (int i = 0; i < entries; ++i) {
+    if (i) tail += '|';
+    tail += kSets[rng() % (rng() % 4 ? 4 : 8)];
+  }
+  if (rng() % 8 == 0) return tail;
+  static const char* kSamples[] = {"0:0:0:0:", "1:0:0:0:", "3:2:1:60:", "0:0:0:70:clap.wav",
+                                   "0:0",      "",         "1:2:",      "x:0:0:0:"};
+  tail += ',';
+  tail += kSamples[rng() % 8];
+  if (rng() % 8 == 0) tail += rng() % 2 ? ",more" : ",";
+  return tail;
+}
+
+// The mask reading of the common tail either declines and leaves every count alone, or stores
+// what the general reading stores; the whole reading always does. Returns whether it was taken.
+bool compare_common(GuardedText& guard, std::string_view tail, int version,
+                    uint64_t point_capacity = 64, uint64_t points_before = 0,
+                    uint64_t slider_capacity = 4) {
+  const SliderRun general = read_tail(read_slider_tail_general, guard, tail, version,
+                                      point_capacity, points_before, 16, slider_capacity);
+  const SliderRun common = read_tail(read_common_slider_tail, guard, tail, version, point_capacity,
+                                     points_before, 16, slider_capacity);
+  if (common.ok) {
+    expect_same(common, general, tail);
+  } else {
+    EXPECT_EQ(common.counts.control_points, points_before) << tail;
+    EXPECT_EQ(common.counts.sliders, 0u) << tail;
+    EXPECT_EQ(common.object.SliderIndex, -1) << tail;
+  }
+  expect_same(read_tail(read_slider_tail, guard, tail, version, point_capacity, points_before, 16,
+                        slider_capacity),
+              general, tail);
+  return common.ok;
+}
+
+TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
+  GuardedText guard;
+  std::mt19937 rng(77);
+  int taken = 0;
+  constexpr int kTails = 4000;
+  for (int i = 0; i < kTails; ++i) {
+    const std::string tail = common_tail(rng);
+    const int version = rng() % 2 ? 14 : 128;
+    taken += compare_common(guard, tail, version);
+    // Pools that fill inside the point list, and a full slider pool.
+    compare_common(guard, tail, version, 8, rng() % 9);
+    compare_common(guard, tail, version, 64, 0, rng() % 2);
+    // The line cut at every byte.
+    if (i % 16 == 0) {
+      for (size_t cut = 0; cut < tail.size(); ++cut) {
+        compare_common(guard, std::string_view(tail).substr(0, cut), version);
+      }
+    }
+    ASSERT_FALSE(HasFatalFailure()) << "version " << version;
+  }
+  // Windows that hold no whole point, and lists that cross several windows.
+  const std::string long_tails[] = {
+      std::string("B|1:1|").append(80, '1').append(",1,1"),
+      std::string("B|").append(70, '2').append("|1:1,1,1"),
+      std::string("B|1:1").append(70, '|').append(",1,1"),
+      [] {
+        std::string s = "P";
+        for (int i = 0; i < 30; ++i) {
+          s += '|';
+          s += std::to_string(i * 37 % 1000);
+          s += ":7";
+        }
+        return s.append(",2,162.950000099,0|2|0,0:0|1:2|0:0,0:0:0:0:");
+      }(),
+  };
+  for (const std::string& tail : long_tails) {
+    for (int version : {14, 128}) {
+      // Only the plain list of thirty points is the mask reading's to take.
+      const bool plain = tail[0] == 'P';
+      EXPECT_EQ(compare_common(guard, tail, version), plain && simd::kVectorBuild) << tail;
+    }
+  }
+  // The mix is mostly plain, so the mask reading must take most of it.
+  if (simd::kVectorBuild) {
+    EXPECT_GT(taken, kTails / 3);
   }
 }
 

@@ -1,0 +1,321 @@
+#include "hitobjects/slider_tail_masks.h"
+
+#if TARN_AVX2
+
+#include <bit>
+#include <cstdint>
+
+#include "hitobjects/point_digit_shuffles.h"
+#include "simd/splat.h"
+#include "values/whitespace.h"
+
+namespace tarn {
+namespace {
+
+constexpr double kLengthLimit = 131072.0;
+constexpr uint32_t kSlidesLimit = 9000;
+constexpr uint64_t kLargestExactMantissa = uint64_t{1} << 53;
+// The same divisors as the general decimal reading, so the quotient is the same double.
+constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+constexpr uint32_t kWindow = 64;
+// Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
+constexpr uint32_t kShortTail = 32;
+
+// Shuffle indices: loaded at 16 + k, byte j takes byte j + k (zero past 15); loaded at n, the
+// first n bytes move to the top of the vector and zeros come in below them.
+alignas(16) constexpr int8_t kSlides[48] = {
+    -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128};
+
+__m128i slide_indices(const int8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+constexpr bool is_curve_letter(unsigned char c) {
+  return c == 'B' || c == 'C' || c == 'L' || c == 'P';
+}
+
+// The tail's bytes at data[0, length); `readable` bytes from data may be loaded (at least 32).
+struct TailBytes {
+  const unsigned char* data;
+  uint32_t length;
+  uint32_t readable;
+};
+
+// Bit i stands for the byte at the window's start + i; bytes at or past the tail's end have no
+// bit in any class.
+struct Classes {
+  uint64_t commas;
+  uint64_t bars;
+  uint64_t colons;
+  uint64_t digits;
+};
+
+[[gnu::always_inline]] inline Classes classify(__m256i v, uint32_t skip) {
+  using simd::Splat;
+  const auto mask = [skip](__m256i m) {
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(m))} >> skip;
+  };
+  // Digits are the bytes that adding the bias maps to at most the limit (as signed bytes).
+  const __m256i biased = _mm256_add_epi8(v, simd::splat(Splat::DigitBias));
+  const auto non_digits = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(biased, simd::splat(Splat::DigitLimit))));
+  return Classes{mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Comma))),
+                 mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Bar))),
+                 mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Colon))),
+                 uint64_t{~non_digits} >> skip};
+}
+
+// The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
+// ends there is loaded and its masks shifted down, so no load passes the end.
+[[gnu::always_inline]] inline Classes classify_block(const TailBytes& t, uint32_t at) {
+  const uint32_t load_at = at + 32 <= t.readable ? at : t.readable - 32;
+  return classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + load_at)),
+                  at - load_at);
+}
+
+// The classes of the 64 bytes from offset `at`.
+[[gnu::always_inline]] inline Classes classify_window(const TailBytes& t, uint32_t at) {
+  Classes c = classify_block(t, at);
+  if (at + 32 < t.length) {
+    const Classes high = classify_block(t, at + 32);
+    c.commas |= high.commas << 32;
+    c.bars |= high.bars << 32;
+    c.colons |= high.colons << 32;
+    c.digits |= high.digits << 32;
+  }
+  return c;
+}
+
+// The 16 bytes at offset `at` (at < length); bytes past what may be read come in as zeros.
+[[gnu::always_inline]] inline __m128i load_16(const TailBytes& t, uint32_t at) {
+  if (at + 16 <= t.readable) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + at));
+  const uint32_t load_at = t.readable - 16;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + load_at));
+  return _mm_shuffle_epi8(v, slide_indices(kSlides + 16 + (at - load_at)));
+}
+
+// The mantissa of `count` (1 to 16) digits at the start of text, right-aligned by the shuffle and
+// combined in pairs, quads and octets.
+uint64_t decimal_mantissa(__m128i text, uint32_t count) {
+  const __m128i digits = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+  const __m128i aligned = _mm_shuffle_epi8(digits, slide_indices(kSlides + count));
+  const __m128i pairs = _mm_maddubs_epi16(aligned, _mm_set1_epi16(0x010A));  // 10, 1
+  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
+  const __m128i packed = _mm_packus_epi32(quads, quads);
+  const __m128i octets = _mm_madd_epi16(packed, _mm_set1_epi32(0x00012710));  // 10000, 1
+  const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(octets));
+  return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+}
+
+// A reading of the window: positions are offsets in the tail, shifts are relative to `start`,
+// and every position looked at lies before the tail's end, which the window reaches.
+struct Cursor {
+  const TailBytes& t;
+  uint32_t start;
+  Classes c;
+
+  uint32_t digit_run(uint32_t at) const { return std::countr_one(c.digits >> (at - start)); }
+  uint32_t next_comma(uint32_t at) const {
+    if (at >= t.length) return t.length;
+    const uint64_t commas = c.commas >> (at - start);
+    return commas != 0 ? at + static_cast<uint32_t>(std::countr_zero(commas)) : t.length;
+  }
+  bool is(uint64_t mask, uint32_t at) const { return (mask >> (at - start) & 1) != 0; }
+};
+
+}  // namespace
+
+bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                             const unsigned char* p, const unsigned char* end) {
+  const auto length = static_cast<uint64_t>(end - p);
+  if (length < 16 || length > 0xFFFF) return false;
+  __m128i block[4];  // 16-byte alignment is enough; wider would cost a stack realignment
+  TailBytes t{p, static_cast<uint32_t>(length), static_cast<uint32_t>(length)};
+  Classes c;
+  if (length < kShortTail) {
+    // The first 16 bytes, and the rest slid down from the 16 that end the tail, zeros after; the
+    // masks come from the register, the later loads from the copy.
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    const __m128i rest =
+        _mm_shuffle_epi8(last, slide_indices(kSlides + 16 + (kShortTail - length)));
+    const __m256i v = _mm256_set_m128i(rest, head);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 2), _mm256_setzero_si256());
+    t = TailBytes{reinterpret_cast<const unsigned char*>(block), static_cast<uint32_t>(length), 64};
+    c = classify(v, 0);
+  } else {
+    c = classify_window(t, 0);
+  }
+  const unsigned char* d = t.data;
+  const uint32_t n = t.length;
+  if (!is_curve_letter(d[0]) || d[1] != '|') return false;
+
+  // 1. Control points "x:y", each number one to four digits, up to the first ",". A window holds
+  // the points up to its first ",", or, with none in it, up to its last "|", where the next
+  // window starts.
+  const uint64_t first_point = counts->control_points;
+  const uint64_t room = out->ControlPoints.count - first_point;
+  ControlPoint* const points = out->ControlPoints.data + first_point;
+  uint64_t point_count = 0;
+  uint32_t start = 0;  // the window's first byte
+  uint32_t from = 1;   // the "|" of the window's first point, relative to start
+  uint32_t region_end = 0;
+  for (;;) {
+    const bool last_window = c.commas != 0;
+    if (last_window) {
+      region_end = static_cast<uint32_t>(std::countr_zero(c.commas));
+    } else {
+      if (start + kWindow >= n || c.bars == 0) return false;
+      region_end = 63 - static_cast<uint32_t>(std::countl_zero(c.bars));
+    }
+    if (region_end <= from) return false;  // no whole point in the window
+    const uint64_t region = ((uint64_t{1} << region_end) - 1) & (~uint64_t{0} << from);
+    // Nothing but digits, "|" and ":" in the region.
+    if ((~c.digits ^ (c.bars | c.colons)) & region) return false;
+    uint64_t bars = (c.bars & region) | uint64_t{1} << region_end;
+    uint64_t colons = c.colons & region;
+    if (room - point_count < static_cast<uint64_t>(std::popcount(bars) - 1)) return false;
+    // Each point: its "|", the next ":" and the separator after it, with one to four digits
+    // between them. Taking the colons in order and none left over means one per point.
+    uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
+    bars &= bars - 1;
+    do {
+      const auto next = static_cast<uint32_t>(std::countr_zero(bars));
+      const auto colon = static_cast<uint32_t>(std::countr_zero(colons));
+      colons &= colons - 1;
+      const uint32_t x_len = colon - bar - 1;
+      const uint32_t y_len = next - colon - 1;
+      if (((x_len - 1) | (y_len - 1)) > 3) return false;
+      const __m128 xy = point_digits::point_values(load_16(t, start + bar + 1),
+                                                   point_digits::single_shuffle(x_len, y_len));
+      _mm_storel_pi(reinterpret_cast<__m64*>(points + point_count), xy);
+      ++point_count;
+      bar = next;
+      bars &= bars - 1;
+    } while (bars != 0);
+    if (colons != 0) return false;
+    if (last_window) break;
+    start += region_end;
+    from = 0;
+    c = classify_window(t, start);
+  }
+  const uint32_t separator = start + region_end;  // the "," after the points
+  Cursor cur{t, start, c};
+
+  // The rest of the tail must lie in one window.
+  if (n - cur.start > kWindow) {
+    if (n - separator > kWindow) return false;
+    cur.start = separator;
+    cur.c = classify_window(t, separator);
+  }
+
+  // 2. Slides: one to four digits.
+  const uint32_t slides_at = separator + 1;
+  if (slides_at >= n) return false;
+  const uint32_t slides_len = cur.digit_run(slides_at);
+  if (slides_len - 1 > 3) return false;
+  uint32_t slides_read = 0;
+  for (uint32_t i = 0; i < slides_len; ++i)
+    slides_read = slides_read * 10 + (d[slides_at + i] - '0');
+  if (slides_read > kSlidesLimit) return false;
+  const uint32_t slides = slides_read < 1 ? 1u : slides_read;
+  uint32_t at = slides_at + slides_len;
+
+  double length_value = 0.0;
+  StrView edge_sounds{0, nullptr};
+  StrView edge_sets{0, nullptr};
+  StrView hit_sample{0, nullptr};
+  if (at != n) {
+    // 3. Length: digits, optionally "." and more digits, sixteen digits at most.
+    if (d[at] != ',' || ++at == n) return false;
+    const uint32_t length_at = at;
+    const uint32_t integer_len = cur.digit_run(length_at);
+    at += integer_len;
+    uint32_t fraction_len = 0;
+    const bool has_point = at != n && d[at] == '.';
+    if (has_point) {
+      if (++at != n) fraction_len = cur.digit_run(at);
+      at += fraction_len;
+    }
+    const uint32_t digit_count = integer_len + fraction_len;
+    if (digit_count == 0 || digit_count + has_point > 16) return false;
+    if (at != n && d[at] != ',') return false;
+    __m128i text = load_16(t, length_at);
+    if (has_point) {
+      // Close the gap of the ".": bytes from it on take the byte after them.
+      const __m128i from_point =
+          _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(integer_len - 1)));
+      text = _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
+    }
+    const uint64_t mantissa = decimal_mantissa(text, digit_count);
+    if (mantissa > kLargestExactMantissa) return false;
+    length_value = static_cast<double>(mantissa);
+    if (fraction_len != 0) length_value /= kPowersOfTen[fraction_len];
+    if (!(length_value <= kLengthLimit)) return false;
+
+    // 4. Edge sounds (any text), edge sets and hit sample: the next three comma-separated views.
+    if (at != n) {
+      const uint32_t sounds_at = at + 1;
+      const uint32_t sounds_end = cur.next_comma(sounds_at);
+      edge_sounds = make_view(p + sounds_at, p + sounds_end);
+      if (sounds_end != n) {
+        const uint32_t sets_at = sounds_end + 1;
+        const uint32_t sets_end = cur.next_comma(sets_at);
+        edge_sets = make_view(p + sets_at, p + sets_end);
+        // Entries "d:d" joined by "|": digits, ":", digit, "|", ... in a fixed rhythm of four.
+        const uint32_t sets_len = sets_end - sets_at;
+        if (sets_len != 0) {
+          if ((sets_len & 3) != 3) return false;
+          const uint64_t in_sets = (uint64_t{1} << sets_len) - 1;
+          const uint32_t shift = sets_at - cur.start;
+          if (((cur.c.digits >> shift) & in_sets) != (0x5555555555555555ull & in_sets) ||
+              ((cur.c.colons >> shift) & in_sets) != (0x2222222222222222ull & in_sets) ||
+              ((cur.c.bars >> shift) & in_sets) != (0x8888888888888888ull & in_sets)) {
+            return false;
+          }
+        }
+        if (sets_end != n) {
+          const uint32_t sample_at = sets_end + 1;
+          const uint32_t sample_end = cur.next_comma(sample_at);
+          hit_sample = make_view(p + sample_at, p + sample_end);
+          // Only the first two fields count: "d:d:" settles it.
+          if (sample_end != sample_at) {
+            if (sample_end - sample_at < 4) return false;
+            const uint32_t shift = sample_at - cur.start;
+            if ((cur.c.digits >> shift & 0xF) != 0x5 || (cur.c.colons >> shift & 0xF) != 0xA) {
+              return false;
+            }
+          }
+        }
+      }
+    }
+  }
+
+  // 5. The slider itself.
+  if (counts->sliders >= out->Sliders.count) return false;
+  Slider slider{};
+  slider.FirstPoint = static_cast<uint32_t>(first_point);
+  slider.PointCount = static_cast<uint32_t>(point_count);
+  slider.FirstSegment = static_cast<uint32_t>(counts->path_segments);
+  slider.SegmentCount = 0;
+  slider.Slides = slides;
+  slider.CurveType = d[0];
+  slider.Length = length_value;
+  slider.EdgeSounds = edge_sounds;
+  slider.EdgeSets = edge_sets;
+  object->SliderIndex = static_cast<int32_t>(counts->sliders);
+  object->HitSample = hit_sample;
+  out->Sliders.data[counts->sliders++] = slider;
+  counts->control_points = first_point + point_count;
+  return true;
+}
+
+}  // namespace tarn
+
+#endif
