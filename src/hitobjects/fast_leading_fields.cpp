@@ -12,13 +12,12 @@ __m256i load_window_near_input_end(const unsigned char* line, const unsigned cha
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
 }
 
-FastLeadingFields read_leading_fields_fast(const unsigned char* line,
-                                           const unsigned char* line_end,
+FastLeadingFields read_leading_fields_fast(const unsigned char* line, const unsigned char* line_end,
                                            const unsigned char* input_last, LeadingFields* out) {
-  const __m256i window = input_last - line >= 32
-                             ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line))
-                             : load_window_near_input_end(line, input_last);
-  return read_window_leading_fields(window, line, line_end, out);
+  LineWindow window = load_line_window(line, input_last);
+  // The caller's line end decides, as the section loop's own search would.
+  if (line_end - line < 32) window.ends |= 1u << (line_end - line);
+  return read_window_leading_fields(window, line, out);
 }
 
 #else

@@ -10,6 +10,7 @@
 
 #include "simd/backend.h"
 #include "simd/block.h"
+#include "simd/scan.h"
 
 #if TARN_AVX2
 #include "hitobjects/field_length_shuffle_table.h"
@@ -38,101 +39,83 @@ FastLeadingFields read_leading_fields_fast(const unsigned char* line, const unsi
 
 #if TARN_AVX2
 
-// The first 32 bytes of a line (zeros past the input end) and where its line end lies.
+// The first 32 bytes of a line and the line ends among them.
 struct LineWindow {
-  __m256i bytes;
-  const unsigned char* end;  // the first CR or LF at or after the line start, or the input end
+  __m256i bytes;  // zeros past the input end
+  uint32_t ends;  // bit i: byte i is CR or LF, or lies at or past the input end; 0 when the
+                  // line runs past the window
 };
 
 // Only [line, input_last) is read; near the input end the bytes are copied into a zeroed block.
 __m256i load_window_near_input_end(const unsigned char* line, const unsigned char* input_last);
 
-// One load serves both the line-end search and the leading fields. The search looks at 64 bytes
-// at once where the input allows, so the lines of every common kind end within its first step
-// (a branch taken or not by line length alone would follow the random order of kinds); longer
-// lines go on 32 bytes at a time.
+// One load serves the leading fields and, for most lines, the line-end search.
 inline LineWindow load_line_window(const unsigned char* line, const unsigned char* input_last) {
-  if (input_last - line < 32) {
-    const __m256i bytes = load_window_near_input_end(line, input_last);
-    const uint32_t line_ends = simd::line_end_mask(bytes);
-    return {bytes, line_ends != 0 ? line + std::countr_zero(line_ends) : input_last};
+  const std::ptrdiff_t available = input_last - line;
+  if (available >= 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+    return {bytes, simd::line_end_mask(bytes)};
   }
-  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
-  uint64_t line_ends = simd::line_end_mask(bytes);
-  const unsigned char* p = line + 32;
-  if (input_last - p >= 32) {
-    line_ends |= uint64_t{simd::mask_line_end(p)} << 32;
-    p += 32;
-  }
-  if (line_ends != 0) return {bytes, line + std::countr_zero(line_ends)};
-  for (; input_last - p >= 32; p += 32) {
-    if (const uint32_t m = simd::mask_line_end(p); m != 0) return {bytes, p + std::countr_zero(m)};
-  }
-  for (; p != input_last; ++p) {
-    if (*p == '\r' || *p == '\n') break;
-  }
-  return {bytes, p};
+  const __m256i bytes = load_window_near_input_end(line, input_last);
+  return {bytes, simd::line_end_mask(bytes) | ~0u << available};
 }
 
-namespace detail {
+// The line end: in the window, or searched for past it.
+inline const unsigned char* line_end_after_window(const LineWindow& window,
+                                                  const unsigned char* line,
+                                                  const unsigned char* input_last) {
+  if (window.ends != 0) return line + std::countr_zero(window.ends);
+  return simd::find_line_end(line + 32, input_last);
+}
 
-// Two frequent shapes, "ddd,ddd,ddddd,d,d" and "ddd,ddd,dddddd,d,d": their non-digit positions
-// (3, 7, 13 or 14, then +2, +2) give the table entry directly.
-inline constexpr uint32_t kShape5NonDigits =
-    (1u << 3) | (1u << 7) | (1u << 13) | (1u << 15) | (1u << 17);
-inline constexpr uint32_t kShape6NonDigits =
-    (1u << 3) | (1u << 7) | (1u << 14) | (1u << 16) | (1u << 18);
-inline constexpr uint32_t kShape5Commas = kShape5NonDigits & ~(1u << 17);
-inline constexpr uint32_t kShape6Commas = kShape6NonDigits & ~(1u << 18);
-
-}  // namespace detail
-
-// The reading itself, on a window already loaded. line: the line start; line_end: its end.
-inline FastLeadingFields read_window_leading_fields(__m256i window, const unsigned char* line,
-                                                    const unsigned char* line_end,
-                                                    LeadingFields* out) {
-  using namespace detail;
-  uint32_t non_digits = simd::non_digit_mask(window);
+// The reading itself, on a window already loaded; line: the line start. Only the window is
+// looked at: a line of the fast pattern has its five fields within its first 26 bytes, so the
+// line end matters only where it falls inside the window.
+inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
+                                                    const unsigned char* line, LeadingFields* out) {
+  // Bytes at or past the line end count as non-digits.
+  const uint32_t first_end = window.ends & (0u - window.ends);
+  const uint32_t non_digits = simd::non_digit_mask(window.bytes) | (0u - first_end);
   const uint32_t commas =
-      simd::movemask(_mm256_cmpeq_epi8(window, simd::splat(simd::Splat::Comma)));
-  const std::ptrdiff_t length = line_end - line;
-  // Bytes at or past the line end count as non-digits (a shift, not a branch on the length).
-  non_digits |= static_cast<uint32_t>(~uint64_t{0} << (length < 32 ? length : 32));
+      simd::movemask(_mm256_cmpeq_epi8(window.bytes, simd::splat(simd::Splat::Comma)));
+  const uint32_t nuls = simd::movemask(_mm256_cmpeq_epi8(window.bytes, _mm256_setzero_si256()));
 
-  int p0, p1, p2, p3, p4;
-  if ((non_digits & 0x3FFFF) == kShape5NonDigits && (commas & 0x1FFFF) == kShape5Commas) {
-    p0 = 3, p1 = 7, p2 = 13, p3 = 15, p4 = 17;
-  } else if ((non_digits & 0x7FFFF) == kShape6NonDigits && (commas & 0x3FFFF) == kShape6Commas) {
-    p0 = 3, p1 = 7, p2 = 14, p3 = 16, p4 = 18;
-  } else {
-    uint32_t m = non_digits;
-    p0 = std::countr_zero(m), m &= m - 1;
-    p1 = std::countr_zero(m), m &= m - 1;
-    p2 = std::countr_zero(m), m &= m - 1;
-    p3 = std::countr_zero(m), m &= m - 1;
-    p4 = std::countr_zero(m);
-    // Lengths, four at once: lane differences of the packed positions; the first sum's carries
-    // test the lower bounds, the second sum the upper bounds (x 1-3, y 1-3, time 1-10, type 1-3).
-    const uint64_t packed =
-        uint64_t(p0) | uint64_t(p1) << 16 | uint64_t(p2) << 32 | uint64_t(p3) << 48;
-    const uint64_t lengths = packed - (packed << 16);
-    constexpr uint64_t kSigns = 0x8000800080008000ull;
-    if (((lengths + 0xFFFDFFFDFFFDFFFFull) | (lengths + 0x7FFB7FF47FFB7FFCull)) & kSigns) {
-      return FastLeadingFields::NotMatched;
-    }
-    const int hit_sound_length = p4 - p3 - 1;
-    if (hit_sound_length < 1 || hit_sound_length > 2) return FastLeadingFields::NotMatched;
-    // Every non-digit up to the type's comma is a comma.
-    const uint64_t upto_type = (uint64_t{2} << p3) - 1;
-    if ((non_digits & ~commas) & upto_type) return FastLeadingFields::NotMatched;
+  // The field end positions: the commas after x, y, time and type, then the byte after the hit
+  // sound (32 when the window holds fewer non-digits).
+  uint32_t m = non_digits;
+  const int p0 = std::countr_zero(m);
+  m &= m - 1;
+  const int p1 = std::countr_zero(m);
+  m &= m - 1;
+  const int p2 = std::countr_zero(m);
+  m &= m - 1;
+  const int p3 = std::countr_zero(m);
+  m &= m - 1;
+  const int p4 = std::countr_zero(m);
+  // Lengths, four at once: lane differences of the packed positions; the first sum's carries
+  // test the lower bounds, the second sum the upper bounds (x 1-3, y 1-3, time 1-10, type 1-3).
+  const uint64_t packed =
+      uint64_t(p0) | uint64_t(p1) << 16 | uint64_t(p2) << 32 | uint64_t(p3) << 48;
+  const uint64_t lengths = packed - (packed << 16);
+  constexpr uint64_t kSigns = 0x8000800080008000ull;
+  const bool lengths_ok =
+      (((lengths + 0xFFFDFFFDFFFDFFFFull) | (lengths + 0x7FFB7FF47FFB7FFCull)) & kSigns) == 0;
+  const int hit_sound_length = p4 - p3 - 1;
+  // Every non-digit up to the type's comma is a comma.
+  const uint64_t upto_type = (uint64_t{2} << p3) - 1;
+  const bool commas_only = ((non_digits & ~commas) & upto_type) == 0;
+  // The hit sound ends at the line end, a "," or a NUL byte (p4 is at most 32).
+  const bool hit_sound_ends = ((uint64_t{commas | nuls | first_end} >> p4) & 1) != 0;
+  // One branch for every condition: which of them fails follows the order of the lines.
+  if (!(lengths_ok & commas_only & hit_sound_ends &
+        (static_cast<unsigned>(hit_sound_length - 1) < 2))) {
+    return FastLeadingFields::NotMatched;
   }
-  const unsigned char* after = line + p4;
-  if (after != line_end && *after != ',' && *after != '\0') return FastLeadingFields::NotMatched;
 
   const int time_length = p2 - p1 - 1;
   const FieldLengthShuffle& entry =
-      FieldLengthShuffleTable[field_length_shuffle_index(p0, p1, p2, p3, p4 - p3 - 1)];
-  const __m256i digits = _mm256_sub_epi8(window, simd::splat(simd::Splat::Zero));
+      FieldLengthShuffleTable[field_length_shuffle_index(p0, p1, p2, p3, hit_sound_length)];
+  const __m256i digits = _mm256_sub_epi8(window.bytes, simd::splat(simd::Splat::Zero));
   const __m256i permuted = _mm256_permutevar8x32_epi32(
       digits, _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.permutation)));
   const __m256i placed = _mm256_shuffle_epi8(
@@ -157,7 +140,7 @@ inline FastLeadingFields read_window_leading_fields(__m256i window, const unsign
   out->type = _mm_extract_epi32(low, 2);
   out->hit_sound = _mm_extract_epi32(low, 3) + _mm_cvtsi128_si32(high);
   out->time = static_cast<double>(time);
-  out->after_hit_sound = after;
+  out->after_hit_sound = line + p4;
   return FastLeadingFields::Matched;
 }
 

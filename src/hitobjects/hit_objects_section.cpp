@@ -54,31 +54,47 @@ struct SectionReader {
     previous_spinner = false;
   }
 
+#if TARN_AVX2
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
   // general reader would finish it. A circle whose line ends in the frequent "0:0:0:0:" hit
-  // sample needs no further reading at all.
-  void read_fast_line(const LeadingFields& fields, const unsigned char* end) {
+  // sample needs no further reading at all. Returns the line end.
+  const unsigned char* read_fast_line(const LeadingFields& fields, const LineWindow& window,
+                                      const unsigned char* line, const unsigned char* input_last) {
     ++fast;
     const unsigned char* p = fields.after_hit_sound;
-    if (hit_object_kind(fields.type) == HitObjectKind::Circle) {
-      if (p == end) return store_circle(fields, StrView{0, nullptr});
-      if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
-        return store_circle(fields, StrView{8, p + 1});
-      }
-    }
+    const unsigned char* end = line_end_after_window(window, line, input_last);
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
-    // Sliders go straight to their reader, with the checks read_object_tail would make first.
-    const bool read = hit_object_kind(fields.type) == HitObjectKind::Slider
-                          ? has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
-                                read_slider_tail(out, counts, &object, p + 1, end)
-                          : read_object_tail(out, counts, &object, p, end);
-    if (!read) {
-      ++rejected;
-      return;
+    bool read;
+    switch (hit_object_kind(fields.type)) {
+      case HitObjectKind::Circle:
+        if (p == end) {
+          store_circle(fields, StrView{0, nullptr});
+          return end;
+        }
+        if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
+          store_circle(fields, StrView{8, p + 1});
+          return end;
+        }
+        read = read_object_tail(out, counts, &object, p, end);
+        break;
+      case HitObjectKind::Slider:
+        // Straight to the slider reader, with the checks read_object_tail would make first.
+        read = has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
+               read_slider_tail(out, counts, &object, p + 1, end);
+        break;
+      default:
+        read = read_object_tail(out, counts, &object, p, end);
+        break;
     }
-    store(object);
+    if (read) {
+      store(object);
+    } else {
+      ++rejected;
+    }
+    return end;
   }
+#endif
 };
 
 }  // namespace
@@ -100,13 +116,14 @@ const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* co
     if (static_cast<unsigned char>(c - '0') < 10) {
       const LineWindow window = load_line_window(p, last);
       LeadingFields fields;
-      if (read_window_leading_fields(window.bytes, p, window.end, &fields) ==
-          FastLeadingFields::Matched) {
-        reader.read_fast_line(fields, window.end);
+      const unsigned char* end;
+      if (read_window_leading_fields(window, p, &fields) == FastLeadingFields::Matched) {
+        end = reader.read_fast_line(fields, window, p, last);
       } else {
-        reader.read_general_line(p, window.end);
+        end = line_end_after_window(window, p, last);
+        reader.read_general_line(p, end);
       }
-      p = next_line_start(window.end, last);
+      p = next_line_start(end, last);
       continue;
     }
 #endif
