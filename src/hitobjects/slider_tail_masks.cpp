@@ -3,7 +3,10 @@
 #if TARN_AVX2
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "hitobjects/point_digit_shuffles.h"
 #include "simd/splat.h"
@@ -175,30 +178,50 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
     }
     if (region_end <= from) return false;  // no whole point in the window
     const uint64_t region = ((uint64_t{1} << region_end) - 1) & (~uint64_t{0} << from);
-    // Nothing but digits, "|" and ":" in the region.
-    if ((~c.digits ^ (c.bars | c.colons)) & region) return false;
-    uint64_t bars = (c.bars & region) | uint64_t{1} << region_end;
-    uint64_t colons = c.colons & region;
-    if (room - point_count < static_cast<uint64_t>(std::popcount(bars) - 1)) return false;
-    // Each point: its "|", the next ":" and the separator after it, with one to four digits
-    // between them. Taking the colons in order and none left over means one per point.
-    uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
-    bars &= bars - 1;
-    do {
-      const auto next = static_cast<uint32_t>(std::countr_zero(bars));
-      const auto colon = static_cast<uint32_t>(std::countr_zero(colons));
-      colons &= colons - 1;
-      const uint32_t x_len = colon - bar - 1;
-      const uint32_t y_len = next - colon - 1;
-      if (((x_len - 1) | (y_len - 1)) > 3) return false;
-      const __m128 xy = point_digits::point_values(load_16(t, start + bar + 1),
-                                                   point_digits::single_shuffle(x_len, y_len));
-      _mm_storel_pi(reinterpret_cast<__m64*>(points + point_count), xy);
-      ++point_count;
-      bar = next;
+    // The separators: the "|" and ":" of the points, then the byte that ends the region.
+    const uint64_t separators = ((c.bars | c.colons) & region) | uint64_t{1} << region_end;
+    const uint64_t colons = c.colons & region;
+    const uint64_t digits = c.digits & region;
+    // The region is "|x:y" repeated, with one to four digits in x and y, exactly when: every
+    // other byte is a digit, no two separators touch, every second separator is the ":" (so
+    // they alternate and the region's end closes a y) and no five digits follow each other.
+    const uint64_t runs_of_five = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
+    if (((~c.digits ^ (c.bars | c.colons)) & region) | (separators & separators >> 1) |
+        (colons ^ _pdep_u64(0xAAAAAAAAAAAAAAAAull, separators)) | runs_of_five) {
+      return false;
+    }
+    const auto window_points = static_cast<uint64_t>(std::popcount(colons));
+    if (room - point_count < window_points) return false;
+    // Each point: its "|", its ":" and the separator after it. The loads reach 16 bytes past a
+    // point's first digit, so without 16 readable bytes after the region they take the checked
+    // path (only near the end of a short tail).
+    uint64_t bars = separators & ~colons;
+    uint64_t points_left = colons;
+    ControlPoint* at = points + point_count;
+    const auto read_points = [&](auto checked) {
+      uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
       bars &= bars - 1;
-    } while (bars != 0);
-    if (colons != 0) return false;
+      do {
+        const auto next = static_cast<uint32_t>(std::countr_zero(bars));
+        const auto colon = static_cast<uint32_t>(std::countr_zero(points_left));
+        points_left &= points_left - 1;
+        const __m128i text =
+            checked ? load_16(t, start + bar + 1)
+                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + start + bar + 1));
+        const __m128 xy = point_digits::point_values(
+            text, point_digits::single_shuffle(colon - bar - 1, next - colon - 1));
+        _mm_storel_pi(reinterpret_cast<__m64*>(at), xy);
+        ++at;
+        bar = next;
+        bars &= bars - 1;
+      } while (bars != 0);
+    };
+    if (start + region_end + 16 <= t.readable) {
+      read_points(std::false_type{});
+    } else {
+      read_points(std::true_type{});
+    }
+    point_count += window_points;
     if (last_window) break;
     start += region_end;
     from = 0;
@@ -231,32 +254,37 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
   StrView edge_sets{0, nullptr};
   StrView hit_sample{0, nullptr};
   if (at != n) {
-    // 3. Length: digits, optionally "." and more digits, sixteen digits at most.
+    // 3. Length: digits, optionally "." and more digits, sixteen digits at most. The field runs
+    // to the next ","; within it every byte but one "." must be a digit. Read without branches
+    // on its shape, which follows the random order of the lines.
     if (d[at] != ',' || ++at == n) return false;
     const uint32_t length_at = at;
-    const uint32_t integer_len = cur.digit_run(length_at);
-    at += integer_len;
-    uint32_t fraction_len = 0;
-    const bool has_point = at != n && d[at] == '.';
-    if (has_point) {
-      if (++at != n) fraction_len = cur.digit_run(at);
-      at += fraction_len;
-    }
-    const uint32_t digit_count = integer_len + fraction_len;
-    if (digit_count == 0 || digit_count + has_point > 16) return false;
-    if (at != n && d[at] != ',') return false;
-    __m128i text = load_16(t, length_at);
-    if (has_point) {
-      // Close the gap of the ".": bytes from it on take the byte after them.
-      const __m128i from_point =
-          _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                         _mm_set1_epi8(static_cast<char>(integer_len - 1)));
-      text = _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
-    }
-    const uint64_t mantissa = decimal_mantissa(text, digit_count);
+    at = cur.next_comma(length_at);
+    const uint32_t field_len = at - length_at;
+    if (field_len - 1 > 15) return false;
+    const __m128i text = load_16(t, length_at);
+    const uint32_t in_field = (uint32_t{1} << field_len) - 1;
+    const auto non_digits =
+        static_cast<uint32_t>(~(cur.c.digits >> (length_at - cur.start))) & in_field;
+    const uint32_t point = static_cast<uint32_t>(_mm_movemask_epi8(
+                               _mm_cmpeq_epi8(text, simd::splat128(simd::Splat::Dot)))) &
+                           in_field;
+    const uint32_t has_point = point != 0;
+    if ((non_digits ^ point) | (point & (point - 1)) | (field_len == has_point)) return false;
+    const uint32_t digit_count = field_len - has_point;
+    // Without a ".", the integer part is taken as 16 long: nothing moves and no digit is a
+    // fraction.
+    const uint32_t integer_len = static_cast<uint32_t>(std::countr_zero(point | 0x10000u));
+    const uint32_t fraction_len = has_point ? digit_count - integer_len : 0;
+    // Close the gap of the ".": bytes from it on take the byte after them.
+    const __m128i from_point =
+        _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(integer_len - 1)));
+    const __m128i digits = _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
+    const uint64_t mantissa = decimal_mantissa(digits, digit_count);
     if (mantissa > kLargestExactMantissa) return false;
-    length_value = static_cast<double>(mantissa);
-    if (fraction_len != 0) length_value /= kPowersOfTen[fraction_len];
+    // Dividing by 1e0 leaves the value as it is.
+    length_value = static_cast<double>(mantissa) / kPowersOfTen[fraction_len];
     if (!(length_value <= kLengthLimit)) return false;
 
     // 4. Edge sounds (any text), edge sets and hit sample: the next three comma-separated views.
@@ -297,21 +325,25 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
     }
   }
 
-  // 5. The slider itself.
+  // 5. The slider itself, written in place now that the line is certain to be taken.
   if (counts->sliders >= out->Sliders.count) return false;
-  Slider slider{};
-  slider.FirstPoint = static_cast<uint32_t>(first_point);
-  slider.PointCount = static_cast<uint32_t>(point_count);
-  slider.FirstSegment = static_cast<uint32_t>(counts->path_segments);
-  slider.SegmentCount = 0;
-  slider.Slides = slides;
-  slider.CurveType = d[0];
-  slider.Length = length_value;
-  slider.EdgeSounds = edge_sounds;
-  slider.EdgeSets = edge_sets;
+  Slider* const slider = out->Sliders.data + counts->sliders;
+  slider->FirstPoint = static_cast<uint32_t>(first_point);
+  slider->PointCount = static_cast<uint32_t>(point_count);
+  slider->FirstSegment = static_cast<uint32_t>(counts->path_segments);
+  slider->SegmentCount = 0;
+  static_assert(offsetof(Slider, CurveType) == offsetof(Slider, Slides) + 4 &&
+                offsetof(Slider, Length) == offsetof(Slider, Slides) + 8);
+  // Slides, the curve letter and the padding after it as one word, the padding zero as in a
+  // record built from scratch.
+  const uint64_t slides_and_curve = slides | uint64_t{d[0]} << 32;
+  std::memcpy(&slider->Slides, &slides_and_curve, sizeof slides_and_curve);
+  slider->Length = length_value;
+  slider->EdgeSounds = edge_sounds;
+  slider->EdgeSets = edge_sets;
   object->SliderIndex = static_cast<int32_t>(counts->sliders);
   object->HitSample = hit_sample;
-  out->Sliders.data[counts->sliders++] = slider;
+  ++counts->sliders;
   counts->control_points = first_point + point_count;
   return true;
 }

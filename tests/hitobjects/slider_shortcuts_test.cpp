@@ -309,6 +309,15 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
     // Pools that fill inside the point list, and a full slider pool.
     compare_common(guard, tail, version, 8, rng() % 9);
     compare_common(guard, tail, version, 64, 0, rng() % 2);
+    // Near misses: one byte replaced by a separator, a digit or a ".", or one byte dropped.
+    std::string mutated = tail;
+    const size_t at = rng() % mutated.size();
+    if (rng() % 4 == 0) {
+      mutated.erase(at, 1);
+    } else {
+      mutated[at] = "|:,.5"[rng() % 5];
+    }
+    compare_common(guard, mutated, version);
     // The line cut at every byte.
     if (i % 16 == 0) {
       for (size_t cut = 0; cut < tail.size(); ++cut) {
