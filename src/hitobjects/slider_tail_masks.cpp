@@ -2,6 +2,7 @@
 
 #if TARN_AVX2
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -124,8 +125,9 @@ struct Cursor {
   uint32_t digit_run(uint32_t at) const { return std::countr_one(c.digits >> (at - start)); }
   uint32_t next_comma(uint32_t at) const {
     if (at >= t.length) return t.length;
-    const uint64_t commas = c.commas >> (at - start);
-    return commas != 0 ? at + static_cast<uint32_t>(std::countr_zero(commas)) : t.length;
+    // With no "," left the count is 64, which reaches past the tail's end: the window does.
+    return std::min(at + static_cast<uint32_t>(std::countr_zero(c.commas >> (at - start))),
+                    t.length);
   }
   bool is(uint64_t mask, uint32_t at) const { return (mask >> (at - start) & 1) != 0; }
 };
@@ -272,10 +274,10 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
     const uint32_t has_point = point != 0;
     if ((non_digits ^ point) | (point & (point - 1)) | (field_len == has_point)) return false;
     const uint32_t digit_count = field_len - has_point;
-    // Without a ".", the integer part is taken as 16 long: nothing moves and no digit is a
-    // fraction.
-    const uint32_t integer_len = static_cast<uint32_t>(std::countr_zero(point | 0x10000u));
-    const uint32_t fraction_len = has_point ? digit_count - integer_len : 0;
+    // Without a ".", the integer part is the whole field: no digit is a fraction.
+    const uint32_t integer_len =
+        static_cast<uint32_t>(std::countr_zero(point | uint32_t{1} << field_len));
+    const uint32_t fraction_len = digit_count - integer_len;
     // Close the gap of the ".": bytes from it on take the byte after them.
     const __m128i from_point =
         _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
