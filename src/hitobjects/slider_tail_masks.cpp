@@ -123,10 +123,11 @@ struct Cursor {
   Classes c;
 
   uint32_t digit_run(uint32_t at) const { return std::countr_one(c.digits >> (at - start)); }
+  // at <= length. Past the last "," the bit scan gives 64, which reaches the tail's end since the
+  // window does; at == start + 64 can only be the end itself (the shift count wraps to 0 there,
+  // and any count stays at the end).
   uint32_t next_comma(uint32_t at) const {
-    if (at >= t.length) return t.length;
-    // With no "," left the count is 64, which reaches past the tail's end: the window does.
-    return std::min(at + static_cast<uint32_t>(std::countr_zero(c.commas >> (at - start))),
+    return std::min(at + static_cast<uint32_t>(std::countr_zero(c.commas >> ((at - start) & 63))),
                     t.length);
   }
   bool is(uint64_t mask, uint32_t at) const { return (mask >> (at - start) & 1) != 0; }
