@@ -68,6 +68,10 @@ inline const unsigned char* line_end_after_window(const LineWindow& window,
   return simd::find_line_end(line + 32, input_last);
 }
 
+// The position of the lowest set bit, unsigned, so packing positions into a word needs no sign
+// extension.
+inline uint64_t field_end(uint32_t mask) { return _tzcnt_u32(mask); }
+
 // The reading itself, on a window already loaded; line: the line start. Only the window is
 // looked at: a line of the fast pattern has its five fields within its first 26 bytes, so the
 // line end matters only where it falls inside the window.
@@ -83,24 +87,23 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   // The field end positions: the commas after x, y, time and type, then the byte after the hit
   // sound (32 when the window holds fewer non-digits).
   uint32_t m = non_digits;
-  const int p0 = std::countr_zero(m);
+  const uint64_t p0 = field_end(m);
   m &= m - 1;
-  const int p1 = std::countr_zero(m);
+  const uint64_t p1 = field_end(m);
   m &= m - 1;
-  const int p2 = std::countr_zero(m);
+  const uint64_t p2 = field_end(m);
   m &= m - 1;
-  const int p3 = std::countr_zero(m);
+  const uint64_t p3 = field_end(m);
   m &= m - 1;
-  const int p4 = std::countr_zero(m);
+  const uint64_t p4 = field_end(m);
   // Lengths, four at once: lane differences of the packed positions; the first sum's carries
   // test the lower bounds, the second sum the upper bounds (x 1-3, y 1-3, time 1-10, type 1-3).
-  const uint64_t packed =
-      uint64_t(p0) | uint64_t(p1) << 16 | uint64_t(p2) << 32 | uint64_t(p3) << 48;
+  const uint64_t packed = p0 | p1 << 16 | p2 << 32 | p3 << 48;
   const uint64_t lengths = packed - (packed << 16);
   constexpr uint64_t kSigns = 0x8000800080008000ull;
   const bool lengths_ok =
       (((lengths + 0xFFFDFFFDFFFDFFFFull) | (lengths + 0x7FFB7FF47FFB7FFCull)) & kSigns) == 0;
-  const int hit_sound_length = p4 - p3 - 1;
+  const int hit_sound_length = static_cast<int>(p4 - p3) - 1;
   // Every non-digit up to the type's comma is a comma.
   const uint64_t upto_type = (uint64_t{2} << p3) - 1;
   const bool commas_only = ((non_digits & ~commas) & upto_type) == 0;
@@ -112,9 +115,10 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
     return FastLeadingFields::NotMatched;
   }
 
-  const int time_length = p2 - p1 - 1;
-  const FieldLengthShuffle& entry =
-      FieldLengthShuffleTable[field_length_shuffle_index(p0, p1, p2, p3, hit_sound_length)];
+  const int time_length = static_cast<int>(p2 - p1) - 1;
+  const FieldLengthShuffle& entry = FieldLengthShuffleTable[field_length_shuffle_index(
+      static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2), static_cast<int>(p3),
+      hit_sound_length)];
   const __m256i digits = _mm256_sub_epi8(window.bytes, simd::splat(simd::Splat::Zero));
   const __m256i permuted = _mm256_permutevar8x32_epi32(
       digits, _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.permutation)));

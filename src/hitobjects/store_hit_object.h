@@ -45,36 +45,40 @@ inline void set_combo(HitObject* object, bool first_object, bool previous_spinne
 inline bool store_hit_object(Beatmap* out, HitObjectCounts* counts, const HitObject& read,
                              int32_t time_offset, bool* previous_spinner) {
   if (!has_room_for_hit_object(out, counts)) return false;
-  HitObject object = read;
-  const double start = object.Time + static_cast<double>(time_offset);
-  object.Time = start;
-  switch (hit_object_kind(object.Type)) {
+  const HitObjectKind kind = hit_object_kind(read.Type);
+  if (kind == HitObjectKind::None) return false;  // the readers never hand over such an object
+  // Completed in its slot: one copy of the object as read, then the fields its kind sets.
+  HitObject* object = out->HitObjects.data + counts->hit_objects;
+  *object = read;
+  const double start = read.Time + static_cast<double>(time_offset);
+  object->Time = start;
+  switch (kind) {
     case HitObjectKind::Circle:
-      object.EndTime = start;
-      set_combo(&object, counts->hit_objects == 0, *previous_spinner);
+      object->EndTime = start;
+      set_combo(object, counts->hit_objects == 0, *previous_spinner);
       break;
     case HitObjectKind::Slider:
       // A slider's end needs the timing points, which this library does not combine.
-      object.EndTime = 0.0;
-      set_combo(&object, counts->hit_objects == 0, *previous_spinner);
+      object->EndTime = 0.0;
+      set_combo(object, counts->hit_objects == 0, *previous_spinner);
       break;
     case HitObjectKind::Spinner:
-      object.X = 256.0f;
-      object.Y = 192.0f;
-      object.EndTime = std::max(object.EndTime + static_cast<double>(time_offset), start);
-      object.NewCombo = (object.Type & kTypeNewCombo) != 0 ? 1 : 0;
-      object.ComboOffset = 0;
+      object->X = 256.0f;
+      object->Y = 192.0f;
+      object->EndTime = std::max(read.EndTime + static_cast<double>(time_offset), start);
+      object->NewCombo = (read.Type & kTypeNewCombo) != 0 ? 1 : 0;
+      object->ComboOffset = 0;
       break;
     case HitObjectKind::Hold:
-      object.EndTime = std::max(object.EndTime + static_cast<double>(time_offset), start);
-      object.NewCombo = 0;
-      object.ComboOffset = 0;
+      object->EndTime = std::max(read.EndTime + static_cast<double>(time_offset), start);
+      object->NewCombo = 0;
+      object->ComboOffset = 0;
       break;
     case HitObjectKind::None:
-      return false;  // the readers never hand over such an object
+      break;
   }
-  out->HitObjects.data[counts->hit_objects++] = object;
-  *previous_spinner = is_spinner_type(object.Type);
+  ++counts->hit_objects;
+  *previous_spinner = kind == HitObjectKind::Spinner;
   return true;
 }
 
