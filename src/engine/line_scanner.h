@@ -2,6 +2,9 @@
 // end); CR LF counts as one terminator; a lone CR or LF at a line start is an empty line.
 #pragma once
 
+#include <bit>
+
+#include "simd/block.h"
 #include "simd/scan.h"
 #include "values/whitespace.h"
 
@@ -34,6 +37,35 @@ inline const unsigned char* next_line_start(const unsigned char* end, const unsi
 
 // Reads the line at p (p < last, *p not CR or LF) and classifies it.
 inline ScannedLine scan_line(const unsigned char* p, const unsigned char* last) {
+#if TARN_AVX2
+  // Most lines end within 32 bytes: one load then gives the line end and, for a line that starts
+  // with white space, its first other byte (CR and LF are white space too, so a blank line shows
+  // no such byte before its end).
+  if (last - p >= simd::kBlock) {
+    const __m256i block = simd::load_block(p);
+    if (const uint32_t ends = simd::line_end_mask(block); ends != 0) {
+      const unsigned char* end = p + std::countr_zero(ends);
+      ScannedLine line{LineKind::Content, p, p, end, next_line_start(end, last)};
+      const unsigned char c = *p;
+      if (c == '[') {
+        if (is_header_line(p, end)) line.kind = LineKind::Header;
+        return line;
+      }
+      if (c <= 32) {
+        line.content = p + std::countr_zero(~simd::ascii_space_mask(block));
+        if (line.content >= end) {
+          line.content = end;
+          line.kind = LineKind::Ignored;
+          return line;
+        }
+      }
+      if (end - line.content >= 2 && line.content[0] == '/' && line.content[1] == '/') {
+        line.kind = LineKind::Ignored;
+      }
+      return line;
+    }
+  }
+#endif
   const unsigned char* end = simd::find_line_end(p, last);
   ScannedLine line{LineKind::Content, p, p, end, next_line_start(end, last)};
   const unsigned char c = *p;

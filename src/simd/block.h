@@ -38,9 +38,8 @@ inline uint32_t non_digit_mask(__m256i v) {
   return movemask(_mm256_cmpgt_epi8(biased, splat(Splat::DigitLimit)));
 }
 
-// Bytes 9 to 13 and 32.
-inline uint32_t mask_ascii_space(const unsigned char* p) {
-  const __m256i v = load_block(p);
+// Bytes 9 to 13 and 32, of a block already loaded.
+inline uint32_t ascii_space_mask(__m256i v) {
   // 9..13 maps to -128..-124 after subtracting 9 and flipping the sign bit; a signed compare
   // then tests the range in one step.
   const __m256i shifted = _mm256_xor_si256(_mm256_sub_epi8(v, _mm256_set1_epi8(9)),
@@ -48,6 +47,8 @@ inline uint32_t mask_ascii_space(const unsigned char* p) {
   const __m256i in_range = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-123)), shifted);
   return movemask(_mm256_or_si256(in_range, _mm256_cmpeq_epi8(v, splat(Splat::Space))));
 }
+
+inline uint32_t mask_ascii_space(const unsigned char* p) { return ascii_space_mask(load_block(p)); }
 
 // Bytes 9 and 32.
 inline uint32_t mask_blank(const unsigned char* p) {

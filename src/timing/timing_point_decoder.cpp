@@ -70,7 +70,8 @@ inline uint64_t mask64(__m256i lo, __m256i hi) {
          (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hi))} << 32);
 }
 
-inline uint64_t bits_below(unsigned n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+// The n lowest bits (all 64 from n = 64 on).
+inline uint64_t bits_below(unsigned n) { return _bzhi_u64(~uint64_t{0}, n); }
 
 inline bool in_range(unsigned v, unsigned lowest, unsigned highest) {
   return v - lowest <= highest - lowest;
@@ -99,28 +100,25 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
     std::memcpy(copy, first, len);
     src = copy;
   }
-  __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-  __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
-  // Bytes past the line become 0, which belongs to no class below.
-  const __m256i index =
-      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-  const __m256i n = _mm256_set1_epi8(static_cast<char>(len));
-  lo = _mm256_and_si256(lo, _mm256_cmpgt_epi8(n, index));
-  hi = _mm256_and_si256(hi, _mm256_cmpgt_epi8(n, _mm256_add_epi8(index, _mm256_set1_epi8(32))));
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+  // Bytes past the line are dropped from every class mask; the shuffles below never select them.
+  const uint64_t in_line = bits_below(len);
 
   const __m256i zero_chars = _mm256_set1_epi8('0');
   const __m256i value_lo = _mm256_sub_epi8(lo, zero_chars);
   const __m256i value_hi = _mm256_sub_epi8(hi, zero_chars);
   const __m256i nine = _mm256_set1_epi8(9);
-  const uint64_t digit = mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(value_lo, nine), value_lo),
+  const uint64_t digit = in_line &
+                         mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(value_lo, nine), value_lo),
                                 _mm256_cmpeq_epi8(_mm256_min_epu8(value_hi, nine), value_hi));
   const __m256i comma_char = _mm256_set1_epi8(',');
   const uint64_t comma =
-      mask64(_mm256_cmpeq_epi8(lo, comma_char), _mm256_cmpeq_epi8(hi, comma_char));
+      in_line & mask64(_mm256_cmpeq_epi8(lo, comma_char), _mm256_cmpeq_epi8(hi, comma_char));
   if (std::popcount(comma) != 7) return false;
   const __m256i dot_char = _mm256_set1_epi8('.');
-  const uint64_t dot = mask64(_mm256_cmpeq_epi8(lo, dot_char), _mm256_cmpeq_epi8(hi, dot_char));
+  const uint64_t dot =
+      in_line & mask64(_mm256_cmpeq_epi8(lo, dot_char), _mm256_cmpeq_epi8(hi, dot_char));
 
   unsigned c[8];
   uint64_t rest = comma;
@@ -143,7 +141,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   const uint64_t beat_dot = dot & bits_below(c[1]) & ~bits_below(int_first);
   if (std::popcount(beat_dot) > 1 || std::popcount(time_dot) > 1) return false;
   const uint64_t allowed = (negative ? uint64_t{1} << beat_first : 0) | beat_dot | time_dot;
-  if ((bits_below(len) & ~(digit | comma)) != allowed) return false;
+  if ((in_line & ~(digit | comma)) != allowed) return false;
 
   const unsigned int_end = beat_dot ? static_cast<unsigned>(std::countr_zero(beat_dot)) : c[1];
   const unsigned int_len = int_end - int_first;
@@ -153,11 +151,15 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
       !in_range(int_len, 1, 8) || frac_len > 13 || int_len + frac_len > 18) {
     return false;
   }
+  // Columns 3 to 8 hold 1 to 4 digits each: every length minus one is below 4, and so is their
+  // bitwise or (a length of 0 wraps to a large value).
   unsigned short_len[6];
+  unsigned any_length_off = 0;
   for (int k = 0; k < 6; ++k) {
     short_len[k] = c[k + 2] - c[k + 1] - 1;
-    if (!in_range(short_len[k], 1, 4)) return false;
+    any_length_off |= short_len[k] - 1;
   }
+  if (any_length_off >= 4) return false;
 
   const __m256i tens = _mm256_set1_epi16(0x010A);          // byte pairs: 10 * high digit + low
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 100 * high pair + low pair

@@ -58,15 +58,59 @@ TEST(LineScanner, SearchesEqualByteLoopsOnRandomBuffers) {
   }
 }
 
+// The line rules read byte by byte: kind, content start, end and next line start.
+ScannedLine reference_scan_line(const unsigned char* p, const unsigned char* last) {
+  const unsigned char* end = reference_line_end(p, last);
+  const unsigned char* next = end;
+  if (end != last) next = (*end == '\r' && end + 1 != last && end[1] == '\n') ? end + 2 : end + 1;
+  ScannedLine line{LineKind::Content, p, p, end, next};
+  if (*p == '[') {
+    const unsigned char* t = end;
+    while (t != p && (t[-1] == ' ' || t[-1] == '\t')) --t;
+    if (t - p >= 2 && t[-1] == ']') line.kind = LineKind::Header;
+    return line;
+  }
+  const unsigned char* c = p;
+  while (c != end && ((*c >= 9 && *c <= 13) || *c == ' ')) ++c;
+  line.content = c;
+  if (c == end || (end - c >= 2 && c[0] == '/' && c[1] == '/')) line.kind = LineKind::Ignored;
+  return line;
+}
+
+// Lines of every length around the 32-byte step, mostly white space, comments and headers.
+TEST(LineScanner, ScanLineEqualsTheByteReading) {
+  std::mt19937 rng(77);
+  const unsigned char alphabet[] = {' ', ' ', '\t', '\v', '/', '[', ']', 'a', '\r', '\n', 0};
+  for (int round = 0; round < 4000; ++round) {
+    const std::size_t length = 1 + rng() % 90;
+    std::vector<unsigned char> buffer(length);  // exactly sized
+    const int sparsity = 1 + static_cast<int>(rng() % 40);
+    for (auto& b : buffer) {
+      b = alphabet[rng() % (static_cast<int>(rng() % sparsity) == 0 ? sizeof alphabet : 4)];
+    }
+    const unsigned char* first = buffer.data();
+    const unsigned char* last = first + length;
+    for (const unsigned char* p = first; p < last; ++p) {
+      if (*p == '\r' || *p == '\n') continue;
+      const ScannedLine got = scan_line(p, last);
+      const ScannedLine want = reference_scan_line(p, last);
+      ASSERT_EQ(got.kind, want.kind) << round << " at " << (p - first);
+      ASSERT_EQ(got.content, want.content) << round << " at " << (p - first);
+      ASSERT_EQ(got.end, want.end) << round << " at " << (p - first);
+      ASSERT_EQ(got.next, want.next) << round << " at " << (p - first);
+    }
+  }
+}
+
 TEST(LineScanner, HeaderLines) {
   struct Case {
     std::string line;
     bool header;
   };
   const Case cases[] = {
-      {"[General]", true}, {"[]", true},         {"[x] ", true},   {"[x]\t \t", true},
-      {"[General", false}, {" [General]", false}, {"[", false},    {"]", false},
-      {"[x]y", false},     {"[x] \v", false},     {"", false},      {"[]]", true},
+      {"[General]", true}, {"[]", true},          {"[x] ", true}, {"[x]\t \t", true},
+      {"[General", false}, {" [General]", false}, {"[", false},   {"]", false},
+      {"[x]y", false},     {"[x] \v", false},     {"", false},    {"[]]", true},
   };
   for (const Case& c : cases) {
     const auto* p = reinterpret_cast<const unsigned char*>(c.line.data());
