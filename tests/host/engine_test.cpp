@@ -1,6 +1,7 @@
 // Loading and dispatch, input buffers, and the owning result.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -36,8 +37,10 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// Named per process: two test runs at once (two build trees) must not share files.
 fs::path temp_file(const std::string& name, std::string_view content) {
-  const fs::path path = fs::temp_directory_path() / ("tarn_host_test_" + name);
+  const fs::path path = fs::temp_directory_path() /
+                        ("tarn_host_test_" + std::to_string(::getpid()) + "_" + name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -112,7 +115,10 @@ TEST(Buffer, ReadsFilesAndExplainsFailures) {
   EXPECT_TRUE(mapped.is_mapped());
   ASSERT_EQ(mapped.size(), content.size());
   EXPECT_EQ(std::memcmp(mapped.data(), content.data(), content.size()), 0);
-  EXPECT_EQ(Buffer::read_file(temp_file("empty.osu", "")).size(), 0u);
+  const fs::path empty = temp_file("empty.osu", "");
+  EXPECT_EQ(Buffer::read_file(empty).size(), 0u);
+  fs::remove(empty);
+  fs::remove(file);  // the mapping above stays valid without its name
 
   const auto code_of = [](const fs::path& path) {
     try {
