@@ -116,9 +116,8 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   }
 
   const int time_length = static_cast<int>(p2 - p1) - 1;
-  const FieldLengthShuffle& entry = FieldLengthShuffleTable[field_length_shuffle_index(
-      static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2), static_cast<int>(p3),
-      hit_sound_length)];
+  const FieldLengthShuffle& entry =
+      FieldLengthShuffleTable[field_length_shuffle_index(packed, hit_sound_length)];
   const __m256i digits = _mm256_sub_epi8(window.bytes, simd::splat(simd::Splat::Zero));
   const __m256i permuted = _mm256_permutevar8x32_epi32(
       digits, _mm256_load_si256(reinterpret_cast<const __m256i*>(entry.permutation)));

@@ -31,6 +31,31 @@ inline constexpr int field_length_shuffle_index(int p0, int p1, int p2, int p3, 
   return 2 * (60 * p0 + 27 * p1 + 2 * p2 + p3) + (hit_sound - 1) - 316;
 }
 
+// The same from p0..p3 packed into the four 16-bit lanes of a word (p0 lowest): one
+// multiplication sums 60 p0 + 27 p1 + 2 p2 + p3 into the top lane.
+inline constexpr int field_length_shuffle_index(uint64_t packed, int hit_sound) {
+  return 2 * static_cast<int>((packed * 0x003C001B00020001ull) >> 48) + (hit_sound - 1) - 316;
+}
+
+namespace detail {
+
+constexpr bool packed_index_agrees() {
+  for (int p0 = 1; p0 <= 3; ++p0)
+    for (int p1 = p0 + 2; p1 <= p0 + 4; ++p1)
+      for (int p2 = p1 + 2; p2 <= p1 + 11; ++p2)
+        for (int p3 = p2 + 2; p3 <= p2 + 4; ++p3) {
+          const uint64_t packed =
+              uint64_t(p0) | uint64_t(p1) << 16 | uint64_t(p2) << 32 | uint64_t(p3) << 48;
+          if (field_length_shuffle_index(packed, 1) !=
+              field_length_shuffle_index(p0, p1, p2, p3, 1))
+            return false;
+        }
+  return true;
+}
+static_assert(packed_index_agrees());
+
+}  // namespace detail
+
 namespace detail {
 
 constexpr uint8_t kZeroByte = 0x80;  // a shuffle index with the top bit set yields 0

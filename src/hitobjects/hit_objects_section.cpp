@@ -63,21 +63,21 @@ struct SectionReader {
     ++fast;
     const unsigned char* p = fields.after_hit_sound;
     const unsigned char* end = line_end_after_window(window, line, input_last);
+    const HitObjectKind kind = hit_object_kind(fields.type);
+    if (kind == HitObjectKind::Circle) {
+      if (p == end) {
+        store_circle(fields, StrView{0, nullptr});
+        return end;
+      }
+      if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
+        store_circle(fields, StrView{8, p + 1});
+        return end;
+      }
+    }
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
     bool read;
-    switch (hit_object_kind(fields.type)) {
-      case HitObjectKind::Circle:
-        if (p == end) {
-          store_circle(fields, StrView{0, nullptr});
-          return end;
-        }
-        if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
-          store_circle(fields, StrView{8, p + 1});
-          return end;
-        }
-        read = read_object_tail(out, counts, &object, p, end);
-        break;
+    switch (kind) {
       case HitObjectKind::Slider:
         // Straight to the slider reader, with the checks read_object_tail would make first.
         read = has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
