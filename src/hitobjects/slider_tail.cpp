@@ -7,6 +7,7 @@
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
 #include "hitobjects/slider_tail_masks.h"
+#include "simd/backend.h"
 #include "simd/scan.h"
 #include "values/integers.h"
 #include "values/reals.h"
@@ -254,11 +255,18 @@ template <bool kShortcuts>
 
 }  // namespace
 
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
-  if (read_common_slider_tail(out, counts, object, p, end)) return true;
+bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                                     const unsigned char* p, const unsigned char* end) {
   return read_slider_tail_with<true>(out, counts, object, p, end);
 }
+
+#if !TARN_AVX2
+// The vector build reads the common lines from byte-class masks first (slider_tail_masks.cpp).
+bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                      const unsigned char* p, const unsigned char* end) {
+  return read_slider_tail_with<true>(out, counts, object, p, end);
+}
+#endif
 
 bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                               const unsigned char* p, const unsigned char* end) {

@@ -14,6 +14,10 @@ namespace tarn {
 bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                       const unsigned char* p, const unsigned char* end);
 
+// read_slider_tail without the mask reading of the common lines first: what it falls back to.
+bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                                     const unsigned char* p, const unsigned char* end);
+
 // The same reading with every point and number through the general readers and every edge-set
 // entry through the full validation. It gives the same results; it is kept to check that.
 bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,

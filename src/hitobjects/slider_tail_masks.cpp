@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "hitobjects/point_digit_shuffles.h"
+#include "hitobjects/slider_tail.h"
 #include "simd/splat.h"
 #include "values/whitespace.h"
 
@@ -104,7 +105,7 @@ struct Classes {
 
 // The mantissa of `count` (1 to 16) digits at the start of text, right-aligned by the shuffle and
 // combined in pairs, quads and octets.
-uint64_t decimal_mantissa(__m128i text, uint32_t count) {
+[[gnu::always_inline]] inline uint64_t decimal_mantissa(__m128i text, uint32_t count) {
   const __m128i digits = _mm_sub_epi8(text, _mm_set1_epi8('0'));
   const __m128i aligned = _mm_shuffle_epi8(digits, slide_indices(kSlides + count));
   const __m128i pairs = _mm_maddubs_epi16(aligned, _mm_set1_epi16(0x010A));  // 10, 1
@@ -122,23 +123,33 @@ struct Cursor {
   uint32_t start;
   Classes c;
 
-  uint32_t digit_run(uint32_t at) const { return std::countr_one(c.digits >> (at - start)); }
+  [[gnu::always_inline]] uint32_t digit_run(uint32_t at) const {
+    return std::countr_one(c.digits >> (at - start));
+  }
   // at <= length. Past the last "," the bit scan gives 64, which reaches the tail's end since the
   // window does; at == start + 64 can only be the end itself (the shift count wraps to 0 there,
   // and any count stays at the end).
-  uint32_t next_comma(uint32_t at) const {
+  [[gnu::always_inline]] uint32_t next_comma(uint32_t at) const {
     return std::min(at + static_cast<uint32_t>(std::countr_zero(c.commas >> ((at - start) & 63))),
                     t.length);
   }
-  bool is(uint64_t mask, uint32_t at) const { return (mask >> (at - start) & 1) != 0; }
+  [[gnu::always_inline]] bool is(uint64_t mask, uint32_t at) const {
+    return (mask >> (at - start) & 1) != 0;
+  }
 };
 
-}  // namespace
-
-bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                             const unsigned char* p, const unsigned char* end) {
+// kFallback: a decline hands the line to the full reading (a tail call) instead of returning
+// false, so the slider reader is one call for the common line.
+template <bool kFallback>
+[[gnu::always_inline]] inline bool read_tail_from_masks(Beatmap* out, HitObjectCounts* counts,
+                                                        HitObject* object, const unsigned char* p,
+                                                        const unsigned char* end) {
+  const auto decline = [&]() {
+    if constexpr (kFallback) return read_slider_tail_with_shortcuts(out, counts, object, p, end);
+    return false;
+  };
   const auto length = static_cast<uint64_t>(end - p);
-  if (length < 16 || length > 0xFFFF) return false;
+  if (length < 16 || length > 0xFFFF) return decline();
   __m128i block[4];  // 16-byte alignment is enough; wider would cost a stack realignment
   TailBytes t{p, static_cast<uint32_t>(length), static_cast<uint32_t>(length)};
   Classes c;
@@ -159,7 +170,7 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
   }
   const unsigned char* d = t.data;
   const uint32_t n = t.length;
-  if (!is_curve_letter(d[0]) || d[1] != '|') return false;
+  if (!is_curve_letter(d[0]) || d[1] != '|') return decline();
 
   // 1. Control points "x:y", each number one to four digits, up to the first ",". A window holds
   // the points up to its first ",", or, with none in it, up to its last "|", where the next
@@ -176,10 +187,10 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
     if (last_window) {
       region_end = static_cast<uint32_t>(std::countr_zero(c.commas));
     } else {
-      if (start + kWindow >= n || c.bars == 0) return false;
+      if (start + kWindow >= n || c.bars == 0) return decline();
       region_end = 63 - static_cast<uint32_t>(std::countl_zero(c.bars));
     }
-    if (region_end <= from) return false;  // no whole point in the window
+    if (region_end <= from) return decline();  // no whole point in the window
     const uint64_t region = ((uint64_t{1} << region_end) - 1) & (~uint64_t{0} << from);
     // The separators: the "|" and ":" of the points, then the byte that ends the region.
     const uint64_t separators = ((c.bars | c.colons) & region) | uint64_t{1} << region_end;
@@ -191,10 +202,10 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
     const uint64_t runs_of_five = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
     if (((~c.digits ^ (c.bars | c.colons)) & region) | (separators & separators >> 1) |
         (colons ^ _pdep_u64(0xAAAAAAAAAAAAAAAAull, separators)) | runs_of_five) {
-      return false;
+      return decline();
     }
     const auto window_points = static_cast<uint64_t>(std::popcount(colons));
-    if (room - point_count < window_points) return false;
+    if (room - point_count < window_points) return decline();
     // Each point: its "|", its ":" and the separator after it. The loads reach 16 bytes past a
     // point's first digit, so without 16 readable bytes after the region they take the checked
     // path (only near the end of a short tail).
@@ -235,20 +246,20 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
 
   // The rest of the tail must lie in one window.
   if (n - cur.start > kWindow) {
-    if (n - separator > kWindow) return false;
+    if (n - separator > kWindow) return decline();
     cur.start = separator;
     cur.c = classify_window(t, separator);
   }
 
   // 2. Slides: one to four digits.
   const uint32_t slides_at = separator + 1;
-  if (slides_at >= n) return false;
+  if (slides_at >= n) return decline();
   const uint32_t slides_len = cur.digit_run(slides_at);
-  if (slides_len - 1 > 3) return false;
+  if (slides_len - 1 > 3) return decline();
   uint32_t slides_read = 0;
   for (uint32_t i = 0; i < slides_len; ++i)
     slides_read = slides_read * 10 + (d[slides_at + i] - '0');
-  if (slides_read > kSlidesLimit) return false;
+  if (slides_read > kSlidesLimit) return decline();
   const uint32_t slides = slides_read < 1 ? 1u : slides_read;
   uint32_t at = slides_at + slides_len;
 
@@ -260,11 +271,11 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
     // 3. Length: digits, optionally "." and more digits, sixteen digits at most. The field runs
     // to the next ","; within it every byte but one "." must be a digit. Read without branches
     // on its shape, which follows the random order of the lines.
-    if (d[at] != ',' || ++at == n) return false;
+    if (d[at] != ',' || ++at == n) return decline();
     const uint32_t length_at = at;
     at = cur.next_comma(length_at);
     const uint32_t field_len = at - length_at;
-    if (field_len - 1 > 15) return false;
+    if (field_len - 1 > 15) return decline();
     const __m128i text = load_16(t, length_at);
     const uint32_t in_field = (uint32_t{1} << field_len) - 1;
     const auto non_digits =
@@ -273,7 +284,7 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
                                _mm_cmpeq_epi8(text, simd::splat128(simd::Splat::Dot)))) &
                            in_field;
     const uint32_t has_point = point != 0;
-    if ((non_digits ^ point) | (point & (point - 1)) | (field_len == has_point)) return false;
+    if ((non_digits ^ point) | (point & (point - 1)) | (field_len == has_point)) return decline();
     const uint32_t digit_count = field_len - has_point;
     // Without a ".", the integer part is the whole field: no digit is a fraction.
     const uint32_t integer_len =
@@ -285,10 +296,10 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
                        _mm_set1_epi8(static_cast<char>(integer_len - 1)));
     const __m128i digits = _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
     const uint64_t mantissa = decimal_mantissa(digits, digit_count);
-    if (mantissa > kLargestExactMantissa) return false;
+    if (mantissa > kLargestExactMantissa) return decline();
     // Dividing by 1e0 leaves the value as it is.
     length_value = static_cast<double>(mantissa) / kPowersOfTen[fraction_len];
-    if (!(length_value <= kLengthLimit)) return false;
+    if (!(length_value <= kLengthLimit)) return decline();
 
     // 4. Edge sounds (any text), edge sets and hit sample: the next three comma-separated views.
     if (at != n) {
@@ -302,13 +313,13 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
         // Entries "d:d" joined by "|": digits, ":", digit, "|", ... in a fixed rhythm of four.
         const uint32_t sets_len = sets_end - sets_at;
         if (sets_len != 0) {
-          if ((sets_len & 3) != 3) return false;
+          if ((sets_len & 3) != 3) return decline();
           const uint64_t in_sets = (uint64_t{1} << sets_len) - 1;
           const uint32_t shift = sets_at - cur.start;
           if (((cur.c.digits >> shift) & in_sets) != (0x5555555555555555ull & in_sets) ||
               ((cur.c.colons >> shift) & in_sets) != (0x2222222222222222ull & in_sets) ||
               ((cur.c.bars >> shift) & in_sets) != (0x8888888888888888ull & in_sets)) {
-            return false;
+            return decline();
           }
         }
         if (sets_end != n) {
@@ -317,10 +328,10 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
           hit_sample = make_view(p + sample_at, p + sample_end);
           // Only the first two fields count: "d:d:" settles it.
           if (sample_end != sample_at) {
-            if (sample_end - sample_at < 4) return false;
+            if (sample_end - sample_at < 4) return decline();
             const uint32_t shift = sample_at - cur.start;
             if ((cur.c.digits >> shift & 0xF) != 0x5 || (cur.c.colons >> shift & 0xF) != 0xA) {
-              return false;
+              return decline();
             }
           }
         }
@@ -329,7 +340,7 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
   }
 
   // 5. The slider itself, written in place now that the line is certain to be taken.
-  if (counts->sliders >= out->Sliders.count) return false;
+  if (counts->sliders >= out->Sliders.count) return decline();
   Slider* const slider = out->Sliders.data + counts->sliders;
   slider->FirstPoint = static_cast<uint32_t>(first_point);
   slider->PointCount = static_cast<uint32_t>(point_count);
@@ -349,6 +360,18 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
   ++counts->sliders;
   counts->control_points = first_point + point_count;
   return true;
+}
+
+}  // namespace
+
+bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                             const unsigned char* p, const unsigned char* end) {
+  return read_tail_from_masks<false>(out, counts, object, p, end);
+}
+
+bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                      const unsigned char* p, const unsigned char* end) {
+  return read_tail_from_masks<true>(out, counts, object, p, end);
 }
 
 }  // namespace tarn
