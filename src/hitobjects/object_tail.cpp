@@ -1,10 +1,14 @@
 #include "hitobjects/object_tail.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
+#include "values/digit_chunk.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
@@ -46,6 +50,20 @@ bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned ch
   }
   if (*p != ',') return false;
   ++p;
+  // The common form: up to seven digits, ":" and a hit sample "d:d:d:d:" that ends the line,
+  // settled from one word of the end time and one of the sample.
+  if (end - p >= 10) {
+    const uint64_t word = load_digit_word(p, end);
+    const uint64_t non_digits = non_digit_mask(word);
+    const auto digits = static_cast<uint32_t>(std::countr_zero(non_digits)) / 8;  // 8 when none
+    const unsigned char* sample = p + digits + 1;
+    if (digits - 1 < 7 && p[digits] == ':' && end - sample == 8 &&
+        is_four_digit_colon_pairs(sample)) {
+      object->EndTime = static_cast<double>(digit_word_value(word, digits));
+      object->HitSample = make_view(sample, end);
+      return true;
+    }
+  }
   double end_time = 0.0;
   const unsigned char* after = read_short_end_time(p, end, &end_time);
   if (after == nullptr) {

@@ -3,13 +3,16 @@
 // general reader; the common forms are answered by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "hit_objects_fixture.h"
 #include "hitobjects/digit_pattern.h"
+#include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
 #include "support/guarded_text.h"
 #include "values/integers.h"
@@ -178,6 +181,65 @@ TEST(ShortNumbers, HoldEndTimesOnWholeLines) {
     EXPECT_EQ(o.EndTime, row.end_time);
     EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(o.HitSample.data), o.HitSample.length),
               row.hit_sample);
+  }
+}
+
+// Generated hold tails (end times of 0 to 9 digits, often spoilt, then ":" or "," and a sample
+// near "d:d:d:d:") against the reading written out here with the general readers, all in one
+// file whose last line ends the input.
+TEST(ShortNumbers, HoldTailsAgreeWithTheGeneralReading) {
+  struct Expected {
+    double end_time;
+    std::string hit_sample;
+  };
+  std::mt19937 rng(17);
+  const auto pick = [&rng](std::string_view alphabet) { return alphabet[rng() % alphabet.size()]; };
+  std::string lines;
+  std::vector<Expected> expected;
+  for (int i = 0; i < 4000; ++i) {
+    std::string tail = ",";
+    const size_t digits = rng() % 10;
+    for (size_t k = 0; k < digits; ++k) tail += pick(rng() % 16 == 0 ? "0.: ,x" : "0123456789");
+    tail += pick(rng() % 8 == 0 ? ",:;" : ":");
+    const size_t sample_length = 6 + rng() % 4;
+    for (size_t k = 0; k < sample_length; ++k) {
+      tail += rng() % 20 == 0 ? pick(":,x/ 5") : (k % 2 == 0 ? pick("0123456789") : ':');
+    }
+    tail.resize(rng() % 4 == 0 ? rng() % (tail.size() + 1) : tail.size());  // lines cut short
+    const std::string time = std::to_string(i);
+    lines += "64,192," + time + ",128,2" + tail + (i + 1 < 4000 ? "\n" : "");
+
+    // The general reading of the tail.
+    const auto* first = reinterpret_cast<const unsigned char*>(tail.data());
+    const unsigned char* last = first + tail.size();
+    if (tail.empty() || tail == ",") {
+      expected.push_back({static_cast<double>(i), ""});
+      continue;
+    }
+    double end_time = 0.0;
+    const unsigned char* after = parse_double_limited(first + 1, last, &end_time, 2147483647.0);
+    if (after == first + 1) continue;
+    if (after == last || *after == ',') {
+      expected.push_back({end_time, ""});
+      continue;
+    }
+    if (*after != ':') continue;
+    const unsigned char* sample_end = std::find(after + 1, last, ',');
+    const std::string sample(after + 1, sample_end);
+    if (!check_hit_sample(StrView{sample.size(), after + 1}, 4)) continue;
+    expected.push_back({end_time, sample});
+  }
+  Capacities capacities;
+  capacities.hit_objects = 4000;
+  const Parsed r = parse_at_page_end(hit_objects_file(lines), capacities);
+  ASSERT_EQ(r.HitObjects().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const HitObject& o = r.HitObjects()[i];
+    // A hold never ends before it starts.
+    ASSERT_EQ(bits(o.EndTime), bits(std::max(expected[i].end_time, o.Time))) << o.Time;
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(o.HitSample.data), o.HitSample.length),
+              expected[i].hit_sample)
+        << o.Time;
   }
 }
 
