@@ -122,5 +122,32 @@ TEST(HitSample, CutAgreesWithTheFieldReading) {
   }
 }
 
+// Generated ranges near the common "d:d:d:" + volume + ":" + file name shape: volumes of zero to
+// nine digits, spoilt bytes anywhere, commas in the name, lengths around the word sizes.
+TEST(HitSample, CutAgreesWithTheFieldReadingNearTheVolumeShape) {
+  test::GuardedText guard;
+  std::mt19937 rng(9);
+  const auto pick = [&rng](std::string_view alphabet) { return alphabet[rng() % alphabet.size()]; };
+  for (int i = 0; i < 30000; ++i) {
+    std::string range;
+    for (int k = 0; k < 3; ++k) range += {pick("0123456789"), ':'};
+    const size_t volume = rng() % 10;
+    for (size_t k = 0; k < volume; ++k) range += pick("0123456789");
+    range += ':';
+    const size_t name = rng() % 14;
+    for (size_t k = 0; k < name; ++k) range += pick("ab.,:0 ");
+    if (rng() % 3 == 0) range[rng() % range.size()] = pick(",: x-+0\xff");
+    const auto* first = guard.place(range);
+    const CutHitSample cut = cut_hit_sample(first, guard.last());
+    const std::string_view text(range.data(), std::min(range.find(','), range.size()));
+    SCOPED_TRACE(range);
+    ASSERT_EQ(cut.ok, check_hit_sample(view(text), 4));
+    if (cut.ok) {
+      EXPECT_EQ(cut.text.data, first);
+      EXPECT_EQ(cut.text.length, text.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarn
