@@ -39,43 +39,6 @@ bool check_hit_sample_fields(const unsigned char* p, const unsigned char* last, 
   }
 }
 
-// Bytes of word equal to ",": the lowest flagged byte is the first "," (a borrow only runs upwards
-// from a byte that is one).
-inline uint64_t comma_bytes(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t x = word ^ (kOnes * ',');
-  return (x - kOnes) & ~x & (kOnes * 0x80);
-}
-
-// The common hit samples "d:d:d:" and a volume of one to seven digits and ":", then any text up
-// to the cut ("0:0:0:0:", "1:0:0:60:", "0:0:0:70:clap.wav"), settled from words. Range of 9 or
-// more bytes. True with *text set when valid; false when the other readings must decide.
-inline bool settle_volume_sample(const unsigned char* first, const unsigned char* last,
-                                 StrView* text) {
-  const auto n = static_cast<uint64_t>(last - first);
-  const uint64_t head = load_pattern_word(first, 8);
-  if (!matches_digit_pattern(head & 0xFFFFFFFFFFFFull, 0x0000FF00FF00FFull,
-                             0x00003A003A003A00ull)) {
-    return false;
-  }
-  const uint64_t tail = load_pattern_word(last - 8, 8);
-  // The bytes from offset 6 on; past the range end they are zero, neither a digit nor ":".
-  const uint64_t volume = n >= 14 ? load_pattern_word(first + 6, 8) : tail >> (8 * (14 - n));
-  const auto digits = static_cast<uint32_t>(std::countr_zero(non_digit_mask(volume))) / 8;
-  if (digits - 1 >= 7 || (volume >> (8 * digits) & 0xFF) != ':') return false;
-  const uint64_t fields_end = 7 + digits;  // after the fourth ":"; no "," before it
-  uint64_t cut = n;
-  if (n - fields_end <= 8) {
-    // The last word covers the rest; what it holds before fields_end has no ",".
-    const uint64_t commas = comma_bytes(tail);
-    if (commas != 0) cut = n - 8 + static_cast<uint64_t>(std::countr_zero(commas)) / 8;
-  } else {
-    cut = static_cast<uint64_t>(simd::find_byte(first + fields_end, last, ',') - first);
-  }
-  *text = make_view(first, first + cut);
-  return true;
-}
-
 #if TARN_AVX2
 // Byte classes of the first 16 bytes of a range of 8 or more: bit i for byte i, none at or past
 // the range end. Below 16 bytes the 8 at the start and the 8 at the end are loaded and their masks
@@ -161,7 +124,14 @@ bool check_hit_sample(StrView text, int field_limit) {
 CutHitSample cut_hit_sample(const unsigned char* first, const unsigned char* last) {
   if (last - first == 8 && is_four_digit_colon_pairs(first)) return {true, make_view(first, last)};
   StrView common;
-  if (last - first >= 9 && settle_volume_sample(first, last, &common)) return {true, common};
+  if (cut_common_hit_sample(first, last, &common)) return {true, common};
+  if (last - first >= 9) {
+    const uint64_t fields_end = volume_sample_fields_end(first, last);
+    if (fields_end != 0) {
+      const unsigned char* cut = simd::find_byte(first + fields_end, last, ',');
+      return {true, make_view(first, cut)};
+    }
+  }
 #if TARN_AVX2
   StrView plain;
   if (settle_plain_sample(first, last, &plain)) return {true, plain};

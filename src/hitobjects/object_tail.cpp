@@ -22,6 +22,7 @@ bool read_hit_sample_after_comma(HitObject* object, const unsigned char* p,
                                  const unsigned char* end) {
   if (p == end) return true;
   if (*p != ',') return false;
+  if (cut_common_hit_sample(p + 1, end, &object->HitSample)) return true;
   const CutHitSample sample = cut_hit_sample(p + 1, end);
   if (!sample.ok) return false;
   object->HitSample = sample.text;
