@@ -33,6 +33,7 @@ struct SectionReader {
     }
   }
 
+#if TARN_AVX2
   // A circle stored straight into its slot: the fields are known, nothing can fail but room.
   void store_circle(const LeadingFields& fields, StrView hit_sample) {
     if (!has_room_for_hit_object(out, counts)) {
@@ -54,7 +55,6 @@ struct SectionReader {
     previous_spinner = false;
   }
 
-#if TARN_AVX2
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
   // general reader would finish it. A circle whose line ends in the frequent "0:0:0:0:" hit
   // sample needs no further reading at all. Returns the line end.
@@ -134,7 +134,7 @@ const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* co
   }
   out->HitObjectFastPathCount += reader.fast;
   out->ErrorCount += reader.rejected;
-  return p < last ? p : last;
+  return p;
 }
 
 }  // namespace tarn
