@@ -151,11 +151,15 @@ StrView trim_unicode_space(StrView view) {
   if (view.length == 0) return view;
   const unsigned char* first = view.data;
   const unsigned char* last = view_end(view);
-  // Most values begin and end with an ASCII character that is not a space: every Unicode space
-  // is a multi-byte sequence, so there is nothing to trim at either end.
-  const unsigned char head = *first;
+  // Most texts begin (after at most the one space that follows a key's ":") and end with an
+  // ASCII character that is not a space: every Unicode space is a multi-byte sequence, so there
+  // is nothing more to trim at either end.
+  const unsigned char* start = first + (first[0] == ' ' && view.length >= 2);
+  const unsigned char head = *start;
   const unsigned char tail = last[-1];
-  if ((head | tail) < 0x80 && !is_ascii_space(head) && !is_ascii_space(tail)) return view;
+  if ((head | tail) < 0x80 && !is_ascii_space(head) && !is_ascii_space(tail)) {
+    return make_view(start, last);
+  }
 
   while (first != last) {
     if (is_ascii_space(*first)) {
