@@ -35,6 +35,32 @@ inline const unsigned char* next_line_start(const unsigned char* end, const unsi
   return (end[0] == '\r' && last - end >= 2 && end[1] == '\n') ? end + 2 : end + 1;
 }
 
+// Classifies the line [p, end). content_start() gives the first byte of the line that is not
+// ASCII white space, or any position at or past end when there is none; it is asked only for a
+// line whose first byte is 32 or lower.
+template <typename ContentStart>
+inline ScannedLine classify_line(const unsigned char* p, const unsigned char* end,
+                                 const unsigned char* last, ContentStart content_start) {
+  ScannedLine line{LineKind::Content, p, p, end, next_line_start(end, last)};
+  const unsigned char c = *p;
+  if (c == '[') {
+    if (is_header_line(p, end)) line.kind = LineKind::Header;
+    return line;
+  }
+  if (c <= 32) {
+    line.content = content_start();
+    if (line.content >= end) {
+      line.content = end;
+      line.kind = LineKind::Ignored;
+      return line;
+    }
+  }
+  if (end - line.content >= 2 && line.content[0] == '/' && line.content[1] == '/') {
+    line.kind = LineKind::Ignored;
+  }
+  return line;
+}
+
 // Reads the line at p (p < last, *p not CR or LF) and classifies it.
 inline ScannedLine scan_line(const unsigned char* p, const unsigned char* last) {
 #if TARN_AVX2
@@ -44,46 +70,13 @@ inline ScannedLine scan_line(const unsigned char* p, const unsigned char* last) 
   if (last - p >= simd::kBlock) {
     const __m256i block = simd::load_block(p);
     if (const uint32_t ends = simd::line_end_mask(block); ends != 0) {
-      const unsigned char* end = p + std::countr_zero(ends);
-      ScannedLine line{LineKind::Content, p, p, end, next_line_start(end, last)};
-      const unsigned char c = *p;
-      if (c == '[') {
-        if (is_header_line(p, end)) line.kind = LineKind::Header;
-        return line;
-      }
-      if (c <= 32) {
-        line.content = p + std::countr_zero(~simd::ascii_space_mask(block));
-        if (line.content >= end) {
-          line.content = end;
-          line.kind = LineKind::Ignored;
-          return line;
-        }
-      }
-      if (end - line.content >= 2 && line.content[0] == '/' && line.content[1] == '/') {
-        line.kind = LineKind::Ignored;
-      }
-      return line;
+      return classify_line(p, p + std::countr_zero(ends), last,
+                           [&] { return p + std::countr_zero(~simd::ascii_space_mask(block)); });
     }
   }
 #endif
   const unsigned char* end = simd::find_line_end(p, last);
-  ScannedLine line{LineKind::Content, p, p, end, next_line_start(end, last)};
-  const unsigned char c = *p;
-  if (c == '[') {
-    if (is_header_line(p, end)) line.kind = LineKind::Header;
-    return line;
-  }
-  if (c <= 32) {
-    line.content = skip_ascii_space(p, end);
-    if (line.content == end) {
-      line.kind = LineKind::Ignored;
-      return line;
-    }
-  }
-  if (end - line.content >= 2 && line.content[0] == '/' && line.content[1] == '/') {
-    line.kind = LineKind::Ignored;
-  }
-  return line;
+  return classify_line(p, end, last, [&] { return skip_ascii_space(p, end); });
 }
 
 // Walks lines from p, calling on_content(const ScannedLine&) for every content line, until a
