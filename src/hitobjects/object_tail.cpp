@@ -1,6 +1,5 @@
 #include "hitobjects/object_tail.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "hitobjects/hit_object_kind.h"
@@ -8,7 +7,6 @@
 #include "hitobjects/short_numbers.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
-#include "values/digit_chunk.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
@@ -17,16 +15,26 @@ namespace {
 
 constexpr double kTimeLimit = 2147483647.0;
 
+// [first, end): the hit sample and whatever follows it. The common forms are settled inline, the
+// rest by cut_hit_sample.
+bool read_hit_sample(HitObject* object, const unsigned char* first, const unsigned char* end) {
+  if (end - first == 8 && is_four_digit_colon_pairs(first)) {
+    object->HitSample = make_view(first, end);
+    return true;
+  }
+  if (cut_common_hit_sample(first, end, &object->HitSample)) return true;
+  const CutHitSample sample = cut_hit_sample(first, end);
+  if (!sample.ok) return false;
+  object->HitSample = sample.text;
+  return true;
+}
+
 // p: the "," before a hit sample, or the line end (no hit sample).
 bool read_hit_sample_after_comma(HitObject* object, const unsigned char* p,
                                  const unsigned char* end) {
   if (p == end) return true;
   if (*p != ',') return false;
-  if (cut_common_hit_sample(p + 1, end, &object->HitSample)) return true;
-  const CutHitSample sample = cut_hit_sample(p + 1, end);
-  if (!sample.ok) return false;
-  object->HitSample = sample.text;
-  return true;
+  return read_hit_sample(object, p + 1, end);
 }
 
 bool read_circle_tail(HitObject* object, const unsigned char* p, const unsigned char* end) {
@@ -51,20 +59,6 @@ bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned ch
   }
   if (*p != ',') return false;
   ++p;
-  // The common form: up to seven digits, ":" and a hit sample "d:d:d:d:" that ends the line,
-  // settled from one word of the end time and one of the sample.
-  if (end - p >= 10) {
-    const uint64_t word = load_digit_word(p, end);
-    const uint64_t non_digits = non_digit_mask(word);
-    const auto digits = static_cast<uint32_t>(std::countr_zero(non_digits)) / 8;  // 8 when none
-    const unsigned char* sample = p + digits + 1;
-    if (digits - 1 < 7 && p[digits] == ':' && end - sample == 8 &&
-        is_four_digit_colon_pairs(sample)) {
-      object->EndTime = static_cast<double>(digit_word_value(word, digits));
-      object->HitSample = make_view(sample, end);
-      return true;
-    }
-  }
   double end_time = 0.0;
   const unsigned char* after = read_short_end_time(p, end, &end_time);
   if (after == nullptr) {
@@ -74,10 +68,7 @@ bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned ch
   object->EndTime = end_time;
   if (after == end || *after == ',') return true;  // no hit sample; later fields are ignored
   if (*after != ':') return false;
-  const CutHitSample sample = cut_hit_sample(after + 1, end);
-  if (!sample.ok) return false;
-  object->HitSample = sample.text;
-  return true;
+  return read_hit_sample(object, after + 1, end);
 }
 
 bool read_slider_start(Beatmap* out, HitObjectCounts* counts, HitObject* object,

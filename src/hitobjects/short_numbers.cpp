@@ -56,14 +56,4 @@ const unsigned char* read_short_length(const unsigned char* p, const unsigned ch
   return q;
 }
 
-const unsigned char* read_short_end_time(const unsigned char* p, const unsigned char* end,
-                                         double* out) {
-  const DigitChunk digits = read_digit_chunk(p, end);
-  if (digits.length == 0) return nullptr;
-  const unsigned char* q = p + digits.length;
-  if (q != end && *q != ':' && *q != ',') return nullptr;  // also a ninth digit
-  *out = static_cast<double>(digits.value);
-  return q;
-}
-
 }  // namespace tarn

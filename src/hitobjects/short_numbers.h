@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "values/digit_chunk.h"
+
 namespace tarn {
 
 // The slide count as one or two digits directly followed by ",". Returns the position of that
@@ -19,7 +21,14 @@ const unsigned char* read_short_length(const unsigned char* p, const unsigned ch
 
 // An end time of one to eight digits followed by the end, ":" or ",". Stands for
 // parse_double_limited with any limit of at least 99999999.
-const unsigned char* read_short_end_time(const unsigned char* p, const unsigned char* end,
-                                         double* out);
+inline const unsigned char* read_short_end_time(const unsigned char* p, const unsigned char* end,
+                                                double* out) {
+  const DigitChunk digits = read_digit_chunk(p, end);
+  if (digits.length == 0) return nullptr;
+  const unsigned char* q = p + digits.length;
+  if (q != end && *q != ':' && *q != ',') return nullptr;  // also a ninth digit
+  *out = static_cast<double>(digits.value);
+  return q;
+}
 
 }  // namespace tarn
