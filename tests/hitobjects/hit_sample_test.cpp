@@ -90,6 +90,20 @@ TEST(HitSample, CutAtTheFirstComma) {
   }
 }
 
+// The range placed against a guard page: cut_hit_sample cuts at the first "," and accepts exactly
+// what the field-by-field check accepts.
+void expect_cut_as_the_field_reading(test::GuardedText& guard, const std::string& range) {
+  const auto* first = guard.place(range);
+  const CutHitSample cut = cut_hit_sample(first, guard.last());
+  const std::string_view text(range.data(), std::min(range.find(','), range.size()));
+  SCOPED_TRACE(range);
+  ASSERT_EQ(cut.ok, check_hit_sample(view(text), 4));
+  if (cut.ok) {
+    EXPECT_EQ(cut.text.data, first);
+    EXPECT_EQ(cut.text.length, text.size());
+  }
+}
+
 // Generated ranges, mostly digit fields with the usual near misses, each ending at a guard page:
 // the cut and its validity are those of the field reading over the text up to the first ",".
 TEST(HitSample, CutAgreesWithTheFieldReading) {
@@ -110,15 +124,8 @@ TEST(HitSample, CutAgreesWithTheFieldReading) {
       }
     }
     if (rng() % 3 == 0 && !range.empty()) range.pop_back();
-    const auto* first = guard.place(range);
-    const CutHitSample cut = cut_hit_sample(first, guard.last());
-    const std::string_view text(range.data(), std::min(range.find(','), range.size()));
-    SCOPED_TRACE(range);
-    ASSERT_EQ(cut.ok, check_hit_sample(view(text), 4));
-    if (cut.ok) {
-      EXPECT_EQ(cut.text.data, first);
-      EXPECT_EQ(cut.text.length, text.size());
-    }
+    expect_cut_as_the_field_reading(guard, range);
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -137,15 +144,8 @@ TEST(HitSample, CutAgreesWithTheFieldReadingNearTheVolumeShape) {
     const size_t name = rng() % 14;
     for (size_t k = 0; k < name; ++k) range += pick("ab.,:0 ");
     if (rng() % 3 == 0) range[rng() % range.size()] = pick(",: x-+0\xff");
-    const auto* first = guard.place(range);
-    const CutHitSample cut = cut_hit_sample(first, guard.last());
-    const std::string_view text(range.data(), std::min(range.find(','), range.size()));
-    SCOPED_TRACE(range);
-    ASSERT_EQ(cut.ok, check_hit_sample(view(text), 4));
-    if (cut.ok) {
-      EXPECT_EQ(cut.text.data, first);
-      EXPECT_EQ(cut.text.length, text.size());
-    }
+    expect_cut_as_the_field_reading(guard, range);
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 
