@@ -75,8 +75,9 @@ struct DerivedObject {
   double SliderVelocity;
   // Milliseconds of one slide (sliders only; 0.0 for every other kind); NaN when unusable.
   double SlideDuration;
-  // When the object ends: Time + Slides * SlideDuration for a slider, the engine's EndTime for a
-  // spinner or a hold, Time for a circle. NaN for a slider whose duration is unusable.
+  // When the object ends: Time + Slides * SlideDuration for a slider, Time for a circle, the
+  // record's EndTime for every other kind (spinners, holds). NaN for a slider whose duration is
+  // unusable.
   double EndTime;
   // Which combo the object belongs to, from 0.
   int64_t ComboIndex;
@@ -91,11 +92,19 @@ struct DerivedObject {
   // Always 0: keeps the record's bytes fully defined.
   uint8_t Padding[3];
 
-  // Bits of Flags.
+  // Bits of Flags. The first two make BeatLength NaN (on every kind); every bit makes a slider's
+  // SlideDuration and EndTime NaN.
+  // The map has no uninherited timing point.
   static constexpr uint32_t NoUninheritedPoint = 1u << 0;
+  // The uninherited point in effect has a zero, negative, infinite or NaN BeatLength.
   static constexpr uint32_t UnusableBeatLength = 1u << 1;
+  // SliderMultiplier is zero, negative, infinite or NaN (sliders only).
   static constexpr uint32_t UnusableSliderMultiplier = 1u << 2;
+  // SliderIndex names no Slider, or its Length is negative or not finite (sliders only; never in
+  // the engine's records).
   static constexpr uint32_t UnusableSlider = 1u << 3;
+  // The duration or end time came out infinite or NaN from usable inputs: an object Time that is
+  // not finite, or magnitudes beyond double range (sliders only; never in the engine's records).
   static constexpr uint32_t NonFiniteResult = 1u << 4;
 };
 

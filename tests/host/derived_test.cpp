@@ -411,8 +411,11 @@ TEST(Derived, AgreesWithAPlainPerObjectComputationOnGeneratedMaps) {
         expected.push_back(plain_timing(map.record(), object));
       expect_rows(derived, expected);
       // The end time is the documented expression itself, to the last bit.
-      for (std::size_t i = 0; i < derived.size(); ++i)
-        if (!std::isnan(expected[i].end_time)) EXPECT_EQ(derived[i].EndTime, expected[i].end_time);
+      for (std::size_t i = 0; i < derived.size(); ++i) {
+        if (!std::isnan(expected[i].end_time)) {
+          EXPECT_EQ(derived[i].EndTime, expected[i].end_time) << "object " << i;
+        }
+      }
       if (HasFailure()) return;  // one map's report is enough
     }
   }
