@@ -66,7 +66,7 @@ std::string check_derived(const Beatmap& map) {
         d.UninheritedPointIndex < -1 || d.UninheritedPointIndex >= timing_count)
       broken += "timing point index out of range; ";
     if (!(d.SliderVelocity >= 0.1 && d.SliderVelocity <= 10)) broken += "velocity out of range; ";
-    if (d.Kiai > 1 || d.Padding[0] || d.Padding[1] || d.Padding[2]) broken += "bad byte field; ";
+    if (d.Kiai > 1 || d.Padding != 0) broken += "bad byte field; ";
     if (d.ComboNumber < 1 || d.ComboIndex < 0 || d.ComboColourIndex < 0 ||
         (map.ComboColours.count != 0 &&
          static_cast<uint64_t>(d.ComboColourIndex) >= map.ComboColours.count))

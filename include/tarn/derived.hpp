@@ -41,8 +41,10 @@
 //    duration or end time overflows (NonFiniteResult). The engine's records never do.
 // A circle, spinner or hold keeps its EndTime whatever the flags say; only BeatLength may be NaN.
 //
-// Cost: timing points are sorted only when the file lists them out of order; objects are merged
-// with them in one pass (an object earlier than the one before it is placed by binary search).
+// Cost: one pass over the objects, merged with the timing points in time order; the values of a
+// timing section are worked out once, when the first object in it is met. Points are sorted only
+// when the file lists them out of order (usually a few neighbours swapped: an insertion sort).
+// An object earlier than the one before it, or far ahead of it, is placed by binary search.
 #pragma once
 
 #include <array>
@@ -61,14 +63,15 @@ namespace tarn {
 
 // The derived values of one hit object. A plain standard-layout record of fixed-width fields with
 // a fixed layout (checked below), so that an array of them can be handed to other languages as is
-// (for NumPy: one structured dtype of itemsize 80, fields at the offsets below). Integer fields
-// are signed 64-bit on purpose: indices compare and subtract without surprises in any language.
+// (for NumPy: one structured dtype of itemsize 64, fields at the offsets below). Integer fields
+// are signed, so that indices compare and subtract without surprises in any language; timing
+// point indices are 32-bit like the engine's own SliderIndex.
 struct DerivedObject {
   // Index into the record's TimingPoints (file order) of the timing point in effect; -1 when
   // every point comes after the object.
-  int64_t TimingPointIndex;
+  int32_t TimingPointIndex;
   // Index into TimingPoints of the uninherited point in effect; -1 when the map has none.
-  int64_t UninheritedPointIndex;
+  int32_t UninheritedPointIndex;
   // Milliseconds per beat of the uninherited point in effect; NaN when unusable (see Flags).
   double BeatLength;
   // Slider velocity multiplier in effect, 0.1 to 10; 1.0 when no inherited point sets it.
@@ -81,35 +84,35 @@ struct DerivedObject {
   double EndTime;
   // Which combo the object belongs to, from 0.
   int64_t ComboIndex;
-  // Position of the object within its combo, from 1.
-  int64_t ComboNumber;
   // Index into the map's combo colours (wrapped); unwrapped when the map has none.
   int64_t ComboColourIndex;
+  // Position of the object within its combo, from 1.
+  int32_t ComboNumber;
   // Why a value above is NaN: a set of the bits below; 0 when every value is usable.
-  uint32_t Flags;
+  uint16_t Flags;
   // 1 when the timing point in effect has kiai time on (bit 0 of Effects), else 0.
   uint8_t Kiai;
   // Always 0: keeps the record's bytes fully defined.
-  uint8_t Padding[3];
+  uint8_t Padding;
 
   // Bits of Flags. The first two make BeatLength NaN (on every kind); every bit makes a slider's
   // SlideDuration and EndTime NaN.
   // The map has no uninherited timing point.
-  static constexpr uint32_t NoUninheritedPoint = 1u << 0;
+  static constexpr uint16_t NoUninheritedPoint = 1u << 0;
   // The uninherited point in effect has a zero, negative, infinite or NaN BeatLength.
-  static constexpr uint32_t UnusableBeatLength = 1u << 1;
+  static constexpr uint16_t UnusableBeatLength = 1u << 1;
   // SliderMultiplier is zero, negative, infinite or NaN (sliders only).
-  static constexpr uint32_t UnusableSliderMultiplier = 1u << 2;
+  static constexpr uint16_t UnusableSliderMultiplier = 1u << 2;
   // SliderIndex names no Slider, or its Length is negative or not finite (sliders only; never in
   // the engine's records).
-  static constexpr uint32_t UnusableSlider = 1u << 3;
+  static constexpr uint16_t UnusableSlider = 1u << 3;
   // The duration or end time came out infinite or NaN from usable inputs: an object Time that is
   // not finite, or magnitudes beyond double range (sliders only; never in the engine's records).
-  static constexpr uint32_t NonFiniteResult = 1u << 4;
+  static constexpr uint16_t NonFiniteResult = 1u << 4;
 };
 
 struct DerivedFlagName {
-  uint32_t bit;
+  uint16_t bit;
   std::string_view name;
 };
 // Every bit of DerivedObject::Flags with its name, in bit order.
@@ -123,15 +126,18 @@ inline constexpr std::array<DerivedFlagName, 5> kDerivedFlagNames{{
 
 static_assert(std::is_standard_layout_v<DerivedObject> &&
               std::is_trivially_copyable_v<DerivedObject>);
-static_assert(sizeof(DerivedObject) == 80, "DerivedObject layout");
-static_assert(offsetof(DerivedObject, BeatLength) == 16, "DerivedObject layout");
-static_assert(offsetof(DerivedObject, EndTime) == 40, "DerivedObject layout");
-static_assert(offsetof(DerivedObject, ComboIndex) == 48, "DerivedObject layout");
-static_assert(offsetof(DerivedObject, ComboColourIndex) == 64, "DerivedObject layout");
-static_assert(offsetof(DerivedObject, Flags) == 72, "DerivedObject layout");
-static_assert(offsetof(DerivedObject, Kiai) == 76, "DerivedObject layout");
+static_assert(sizeof(DerivedObject) == 64, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, BeatLength) == 8, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, EndTime) == 32, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, ComboIndex) == 40, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, ComboColourIndex) == 48, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, ComboNumber) == 56, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, Flags) == 60, "DerivedObject layout");
+static_assert(offsetof(DerivedObject, Kiai) == 62, "DerivedObject layout");
 
 // The derived values of every hit object of `map`, element i for HitObjects element i.
+// A record with 2^31 or more timing points or hit objects (gigabytes of text) does not fit the
+// 32-bit fields and is refused with std::length_error.
 TARN_API std::vector<DerivedObject> derive_objects(const Beatmap& map);
 
 // The same, written into caller memory (for example an array another language owns). `out` must

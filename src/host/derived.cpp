@@ -1,9 +1,9 @@
-// Derived timing of every hit object: one pass that merges the objects with the timing points.
+// Derived timing of every hit object: one pass over the objects, merged with the timing points.
 //
-// The timing points are first turned into sections: section k holds what is in effect from the
-// k-th point in time order up to the next one (section 0: before every point). Each object then
-// only finds its section, which for objects in time order is a step forward from the previous
-// object's section, and reads the section's values.
+// A cursor counts the timing points (in time order) at or before the current object: that count
+// names the timing section the object sits in. Objects usually come in time order, so the cursor
+// only moves forward, a few points at a time; the values of a section (beat length, velocity,
+// kiai) are worked out once, when the cursor first stops in it.
 #include "tarn/derived.hpp"
 
 #include <algorithm>
@@ -17,8 +17,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Time order of timing points with NaN after every number: a strict weak order even then, so
-// sorting is well defined for any record.
+// Time order with NaN after every number: a strict weak order even then, so sorting is well
+// defined for any record.
 bool earlier(double a, double b) noexcept { return !std::isnan(a) && (std::isnan(b) || a < b); }
 
 bool usable_positive(double v) noexcept { return std::isfinite(v) && v > 0; }
@@ -28,106 +28,181 @@ double velocity_of(const TimingPoint& point) noexcept {
   return std::clamp(-100.0 / point.BeatLength, 0.1, 10.0);
 }
 
-// What is in effect from one timing point (in time order) up to the next.
-struct Section {
-  double start;  // Time of the point opening the section (section 0 has no point)
-  int64_t timing_point;
-  int64_t uninherited_point;
-  double beat_length;
-  double velocity;
-  double slide_divisor;  // SliderMultiplier * 100 * velocity
-  uint32_t flags;        // why beat_length is NaN, if it is
-  uint8_t kiai;
+// The timing points in time order, file order on equal times. Files nearly always list them so,
+// and then nothing is copied; otherwise the order is usually off by a few neighbours (a point
+// written with a fraction before one rounded down), which an insertion sort fixes in linear time.
+class TimeOrder {
+ public:
+  explicit TimeOrder(std::span<const TimingPoint> points) : points_(points) {
+    const auto by_time = [](const TimingPoint& a, const TimingPoint& b) {
+      return earlier(a.Time, b.Time);
+    };
+    if (std::is_sorted(points.begin(), points.end(), by_time)) return;
+    keys_.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+      keys_[i] = {points[i].Time, static_cast<uint32_t>(i)};
+    // Insertion sort while it stays cheap, a full sort past that budget.
+    const std::size_t budget = 8 * keys_.size() + 64;
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < keys_.size() && moves <= budget; ++i) {
+      const Key key = keys_[i];
+      std::size_t j = i;
+      for (; j > 0 && before(key, keys_[j - 1]); --j) keys_[j] = keys_[j - 1];
+      keys_[j] = key;
+      moves += i - j;
+    }
+    if (moves > budget) std::sort(keys_.begin(), keys_.end(), before);
+  }
+
+  std::size_t size() const noexcept { return points_.size(); }
+  // File index and time of the k-th point in time order.
+  std::size_t index(std::size_t k) const noexcept { return keys_.empty() ? k : keys_[k].index; }
+  double time(std::size_t k) const noexcept {
+    return keys_.empty() ? points_[k].Time : keys_[k].time;
+  }
+  const TimingPoint& point(std::size_t k) const noexcept { return points_[index(k)]; }
+  const TimingPoint& by_file_index(std::size_t i) const noexcept { return points_[i]; }
+
+  // The first k in [first, last) whose point is later than t (last when there is none).
+  std::size_t first_after(std::size_t first, std::size_t last, double t) const noexcept {
+    while (first < last) {
+      const std::size_t middle = first + (last - first) / 2;
+      if (time(middle) <= t)
+        first = middle + 1;
+      else
+        last = middle;
+    }
+    return first;
+  }
+
+ private:
+  struct Key {
+    double time;
+    uint32_t index;
+  };
+  // The file index settles equal times, so an unstable sort gives the stable order.
+  static bool before(const Key& a, const Key& b) noexcept {
+    return earlier(a.time, b.time) || (!earlier(b.time, a.time) && a.index < b.index);
+  }
+
+  std::span<const TimingPoint> points_;
+  std::vector<Key> keys_;  // empty when the points are in time order already
 };
 
-std::vector<Section> build_sections(const Beatmap& map, bool slider_multiplier_usable) {
-  const std::span<const TimingPoint> points(map.TimingPoints.data,
-                                            static_cast<std::size_t>(map.TimingPoints.count));
-  const auto by_time = [](const TimingPoint& a, const TimingPoint& b) {
-    return earlier(a.Time, b.Time);
-  };
-  // Files almost always list their points in time order: sort (stably, so file order decides
-  // between equal times) only when they do not.
-  std::vector<std::size_t> order;
-  if (!std::is_sorted(points.begin(), points.end(), by_time)) {
-    order.resize(points.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return earlier(points[a].Time, points[b].Time);
-    });
+// Where the merge stands: the number of points (in time order) at or before the current object,
+// and the last uninherited point among them.
+class Cursor {
+ public:
+  explicit Cursor(const TimeOrder& order) : order_(order) {}
+
+  std::size_t count() const noexcept { return count_; }
+  int64_t last_uninherited() const noexcept { return last_uninherited_; }
+
+  void seek(double t) {
+    if (count_ > 0 && !(order_.time(count_ - 1) <= t)) {  // an object earlier than the last
+      jump(order_.first_after(0, count_, t));
+      return;
+    }
+    for (int step = 0; count_ < order_.size() && order_.time(count_) <= t; ++step) {
+      if (step == 16) {  // far ahead: search the rest
+        jump(order_.first_after(count_, order_.size(), t));
+        return;
+      }
+      if (order_.point(count_).Uninherited)
+        last_uninherited_ = static_cast<int64_t>(order_.index(count_));
+      ++count_;
+    }
   }
-  const auto file_index = [&](std::size_t k) { return order.empty() ? k : order[k]; };
 
-  int64_t first_uninherited = -1;
-  for (std::size_t k = 0; k < points.size() && first_uninherited < 0; ++k)
-    if (points[file_index(k)].Uninherited) first_uninherited = static_cast<int64_t>(file_index(k));
+ private:
+  void jump(std::size_t count) {
+    if (uninherited_upto_.empty()) {  // built on the first jump only
+      uninherited_upto_.resize(order_.size() + 1);
+      uninherited_upto_[0] = -1;
+      for (std::size_t k = 0; k < order_.size(); ++k)
+        uninherited_upto_[k + 1] = order_.point(k).Uninherited
+                                       ? static_cast<int64_t>(order_.index(k))
+                                       : uninherited_upto_[k];
+    }
+    count_ = count;
+    last_uninherited_ = uninherited_upto_[count];
+  }
 
-  std::vector<Section> sections(points.size() + 1);
-  sections[0] = {kNaN, -1, first_uninherited, 0.0, 1.0, 0.0, 0, 0};
-  for (std::size_t k = 1; k <= points.size(); ++k) {
-    const std::size_t index = file_index(k - 1);
-    const TimingPoint& point = points[index];
-    Section& s = sections[k];
-    s.start = point.Time;
-    s.timing_point = static_cast<int64_t>(index);
-    s.uninherited_point =
-        point.Uninherited ? static_cast<int64_t>(index) : sections[k - 1].uninherited_point;
+  const TimeOrder& order_;
+  std::size_t count_ = 0;
+  int64_t last_uninherited_ = -1;
+  // Last uninherited point among the first k points in time order, for every k.
+  std::vector<int64_t> uninherited_upto_;
+};
+
+// The values every object of one timing section shares.
+struct Section {
+  int32_t timing_point = -1;
+  int32_t uninherited_point = -1;
+  double beat_length = kNaN;
+  double velocity = 1.0;
+  double slide_divisor = kNaN;  // SliderMultiplier * 100 * velocity
+  uint16_t flags = 0;           // why beat_length is NaN, if it is
+  uint8_t kiai = 0;
+};
+
+Section section_at(const TimeOrder& order, const Cursor& cursor, int64_t first_uninherited,
+                   bool slider_multiplier_usable, double slider_multiplier) noexcept {
+  Section s;
+  if (cursor.count() > 0) {
+    const TimingPoint& point = order.point(cursor.count() - 1);
+    s.timing_point = static_cast<int32_t>(order.index(cursor.count() - 1));
     s.velocity = velocity_of(point);
     s.kiai = static_cast<uint8_t>(point.Effects & 1);
   }
-  const double slider_multiplier = map.SliderMultiplier;
-  for (Section& s : sections) {
-    s.flags = 0;
-    s.beat_length = kNaN;
-    if (s.uninherited_point < 0) {
-      s.flags = DerivedObject::NoUninheritedPoint;
-    } else if (const double b = points[static_cast<std::size_t>(s.uninherited_point)].BeatLength;
-               !usable_positive(b)) {
-      s.flags = DerivedObject::UnusableBeatLength;
-    } else {
-      s.beat_length = b;
-    }
-    s.slide_divisor = slider_multiplier_usable ? slider_multiplier * 100.0 * s.velocity : kNaN;
+  const int64_t uninherited =
+      cursor.last_uninherited() >= 0 ? cursor.last_uninherited() : first_uninherited;
+  s.uninherited_point = static_cast<int32_t>(uninherited);
+  if (uninherited < 0) {
+    s.flags = DerivedObject::NoUninheritedPoint;
+  } else if (const double b = order.by_file_index(static_cast<std::size_t>(uninherited)).BeatLength;
+             usable_positive(b)) {
+    s.beat_length = b;
+  } else {
+    s.flags = DerivedObject::UnusableBeatLength;
   }
-  return sections;
+  if (slider_multiplier_usable) s.slide_divisor = slider_multiplier * 100.0 * s.velocity;
+  return s;
 }
 
-// The section in effect at t: the last one whose start is at or before t (0 when none is),
-// searched from `from`, the previous object's section. Objects usually come in time order, so
-// the answer is a few steps ahead; an object earlier than `from`'s start, or far ahead of it, is
-// placed by binary search instead, so no object costs more than a search.
-std::size_t locate(const std::vector<Section>& sections, std::size_t from, double t) noexcept {
-  const auto at_or_before = [t](const Section& s) { return s.start <= t; };
-  const auto search = [&](std::size_t first, std::size_t last) {
-    return static_cast<std::size_t>(std::partition_point(sections.begin() + first,
-                                                         sections.begin() + last, at_or_before) -
-                                    sections.begin()) -
-           1;
-  };
-  if (from > 0 && !(sections[from].start <= t)) return search(1, from);
-  std::size_t k = from;
-  for (int step = 0; step < 8; ++step) {
-    if (k + 1 >= sections.size() || !(sections[k + 1].start <= t)) return k;
-    ++k;
-  }
-  return search(k + 1, sections.size());
+void check_fits(const Beatmap& map) {
+  constexpr uint64_t limit = std::numeric_limits<int32_t>::max();
+  if (map.TimingPoints.count > limit || map.HitObjects.count > limit)
+    throw std::length_error("derive_objects: more than 2^31 - 1 timing points or hit objects");
 }
 
 void derive_into(const Beatmap& map, DerivedObject* out) {
   const std::span<const HitObject> objects(map.HitObjects.data,
                                            static_cast<std::size_t>(map.HitObjects.count));
   if (objects.empty()) return;
+  const TimeOrder order(std::span<const TimingPoint>(
+      map.TimingPoints.data, static_cast<std::size_t>(map.TimingPoints.count)));
+  int64_t first_uninherited = -1;
+  for (std::size_t k = 0; k < order.size() && first_uninherited < 0; ++k)
+    if (order.point(k).Uninherited) first_uninherited = static_cast<int64_t>(order.index(k));
   const bool slider_multiplier_usable = usable_positive(map.SliderMultiplier);
-  const std::vector<Section> sections = build_sections(map, slider_multiplier_usable);
   const uint64_t colour_count = map.ComboColours.count;
 
-  std::size_t section = 0;
-  int64_t combo = 0, number = 0;
+  Cursor cursor(order);
+  Section s =
+      section_at(order, cursor, first_uninherited, slider_multiplier_usable, map.SliderMultiplier);
+  std::size_t section_count = 0;  // the cursor position s belongs to
+  int64_t combo = 0;
+  int32_t number = 0;
   uint64_t colour = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const HitObject& object = objects[i];
-    section = locate(sections, section, object.Time);
-    const Section& s = sections[section];
+    cursor.seek(object.Time);
+    if (cursor.count() != section_count) {
+      section_count = cursor.count();
+      s = section_at(order, cursor, first_uninherited, slider_multiplier_usable,
+                     map.SliderMultiplier);
+    }
 
     if (i > 0 && object.NewCombo) {
       ++combo;
@@ -143,11 +218,11 @@ void derive_into(const Beatmap& map, DerivedObject* out) {
     d.UninheritedPointIndex = s.uninherited_point;
     d.BeatLength = s.beat_length;
     d.SliderVelocity = s.velocity;
+    d.ComboIndex = combo;
+    d.ComboColourIndex = static_cast<int64_t>(colour);
+    d.ComboNumber = number;
     d.Flags = s.flags;
     d.Kiai = s.kiai;
-    d.ComboIndex = combo;
-    d.ComboNumber = number;
-    d.ComboColourIndex = static_cast<int64_t>(colour);
 
     switch (kind_of(object)) {
       case ObjectKind::Circle:
@@ -187,12 +262,14 @@ void derive_into(const Beatmap& map, DerivedObject* out) {
 }  // namespace
 
 std::vector<DerivedObject> derive_objects(const Beatmap& map) {
+  check_fits(map);
   std::vector<DerivedObject> result(static_cast<std::size_t>(map.HitObjects.count));
   derive_into(map, result.data());
   return result;
 }
 
 void derive_objects(const Beatmap& map, std::span<DerivedObject> out) {
+  check_fits(map);
   if (out.size() != map.HitObjects.count)
     throw std::invalid_argument("derive_objects: room for " + std::to_string(out.size()) +
                                 " objects, the record holds " +
