@@ -371,7 +371,9 @@ std::string random_beatmap(std::mt19937& rng) {
   const char* beat_lengths[] = {"500",        "333.3333",    "0",      "-500", "-50",
                                 "-1000",      "-5",          "-120.5", "nan",  "-0",
                                 "2000000000", "-2000000000", "0.001"};
-  for (int i = pick(12); i > 0; --i) {
+  // Now and then hundreds of points in random order: past the insertion sort's budget, and
+  // sharing times so that one object can pass many at once.
+  for (int i = pick(4) == 0 ? 100 + pick(300) : pick(12); i > 0; --i) {
     const bool uninherited = pick(3) == 0;
     const char* b = beat_lengths[pick(13)];
     if (uninherited && std::string_view(b) == "nan") b = "400";
