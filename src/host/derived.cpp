@@ -28,19 +28,20 @@ double velocity_of(const TimingPoint& point) noexcept {
   return std::clamp(-100.0 / point.BeatLength, 0.1, 10.0);
 }
 
-// The timing points in time order, file order on equal times. Files nearly always list them so,
-// and then nothing is copied; otherwise the order is usually off by a few neighbours (a point
-// written with a fraction before one rounded down), which an insertion sort fixes in linear time.
+// The timing points in time order, file order on equal times, as a compact array of (time, file
+// index) keys that the merge reads. Files nearly always list their points in time order; when
+// not, the order is usually off by a few neighbours (a point written with a fraction before one
+// rounded down), which an insertion sort fixes in linear time.
 class TimeOrder {
  public:
   explicit TimeOrder(std::span<const TimingPoint> points) : points_(points) {
-    const auto by_time = [](const TimingPoint& a, const TimingPoint& b) {
-      return earlier(a.Time, b.Time);
-    };
-    if (std::is_sorted(points.begin(), points.end(), by_time)) return;
     keys_.resize(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
+    bool in_order = true;
+    for (std::size_t i = 0; i < points.size(); ++i) {
       keys_[i] = {points[i].Time, static_cast<uint32_t>(i)};
+      in_order = in_order && (i == 0 || !earlier(points[i].Time, points[i - 1].Time));
+    }
+    if (in_order) return;
     // Insertion sort while it stays cheap, a full sort past that budget.
     const std::size_t budget = 8 * keys_.size() + 64;
     std::size_t moves = 0;
@@ -56,10 +57,8 @@ class TimeOrder {
 
   std::size_t size() const noexcept { return points_.size(); }
   // File index and time of the k-th point in time order.
-  std::size_t index(std::size_t k) const noexcept { return keys_.empty() ? k : keys_[k].index; }
-  double time(std::size_t k) const noexcept {
-    return keys_.empty() ? points_[k].Time : keys_[k].time;
-  }
+  std::size_t index(std::size_t k) const noexcept { return keys_[k].index; }
+  double time(std::size_t k) const noexcept { return keys_[k].time; }
   const TimingPoint& point(std::size_t k) const noexcept { return points_[index(k)]; }
   const TimingPoint& by_file_index(std::size_t i) const noexcept { return points_[i]; }
 
@@ -86,7 +85,7 @@ class TimeOrder {
   }
 
   std::span<const TimingPoint> points_;
-  std::vector<Key> keys_;  // empty when the points are in time order already
+  std::vector<Key> keys_;
 };
 
 // Where the merge stands: the number of points (in time order) at or before the current object,
@@ -213,7 +212,10 @@ void derive_into(const Beatmap& map, DerivedObject* out) {
       ++number;
     }
 
-    DerivedObject d{};
+    // Every field is written once, straight into the caller's element.
+    DerivedObject& d = out[i];
+    d.SlideDuration = 0.0;
+    d.Padding = 0;
     d.TimingPointIndex = s.timing_point;
     d.UninheritedPointIndex = s.uninherited_point;
     d.BeatLength = s.beat_length;
@@ -255,7 +257,6 @@ void derive_into(const Beatmap& map, DerivedObject* out) {
         d.EndTime = object.EndTime;
         break;
     }
-    out[i] = d;
   }
 }
 
