@@ -3,7 +3,9 @@
 //   scalar    the byte-at-a-time engine build (libtarn_engine_scalar.so)
 //   baseline  a plain std::getline / split / std::stod parser into std::vectors of structs
 //   floor     a memchr pass that only counts line ends: no parser can beat it
-// and ends with a table of MB/s and lines/s per input and the ratios between contenders.
+// and ends with a table of MB/s and lines/s per input and the ratios between contenders. The
+// realistic corpus and each single-kind map also run the host's derived timing pass ("derived")
+// over records parsed beforehand, reported per object next to the parse's cost per object.
 //
 // Usage: tarn_bench --corpus=<directory> [Google Benchmark flags]
 #include <benchmark/benchmark.h>
@@ -19,6 +21,8 @@
 #include "baseline_parser.h"
 #include "corpus.h"
 #include "engine_runner.h"
+#include "tarn/derived.hpp"
+#include "tarn/engine.hpp"
 
 namespace tarn::bench {
 namespace {
@@ -52,9 +56,14 @@ const EngineArrays& arrays_for(const EngineDescriptor* engine, const Input& inpu
   return *slot.arrays;
 }
 
+void set_object_rate(benchmark::State& state, uint64_t objects) {
+  state.counters["objects_per_second"] =
+      benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate);
+}
+
 void run_engine(benchmark::State& state, const EngineDescriptor* engine, const Input& input) {
   const EngineArrays& arrays = arrays_for(engine, input);
-  uint64_t errors = 0;
+  uint64_t errors = 0, objects = 0;
   for (auto _ : state) {
     for (const InputFile& file : input.files) {
       Beatmap map = arrays.prepared();
@@ -62,11 +71,44 @@ void run_engine(benchmark::State& state, const EngineDescriptor* engine, const I
                     &map, ParseAllSections, 0);
       benchmark::DoNotOptimize(map);
       errors += map.ErrorCount;
+      objects += map.HitObjects.count;
     }
   }
   set_rates(state, input);
+  set_object_rate(state, objects);
   state.counters["errors_per_pass"] =
       static_cast<double>(errors) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
+// The derived timing pass alone: every file of the input is parsed once (by the host library with
+// the vector build) before timing, and each pass derives every map's objects into memory kept from
+// one pass to the next, as the engine's own runs reuse their arrays.
+void run_derived(benchmark::State& state, const char* engine_path, const Input& input) {
+  static const Input* parsed_for = nullptr;
+  static std::vector<ParsedBeatmap> maps;
+  static std::vector<std::vector<DerivedObject>> results;
+  if (parsed_for != &input) {
+    maps.clear();
+    results.clear();
+    EngineOptions options;
+    options.library = engine_path;
+    const Engine engine = Engine::load(options);
+    for (const InputFile& file : input.files) {
+      maps.push_back(engine.parse(file.bytes));
+      results.emplace_back(maps.back().hit_objects().size());
+    }
+    parsed_for = &input;
+  }
+  uint64_t objects = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+      derive_objects(maps[i].record(), results[i]);
+      benchmark::DoNotOptimize(results[i].data());
+      objects += results[i].size();
+    }
+  }
+  set_rates(state, input);
+  set_object_rate(state, objects);
 }
 
 void run_baseline(benchmark::State& state, const Input& input) {
@@ -101,9 +143,11 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Iteration) {
         rates.bytes.push_back(counter(run, "bytes_per_second"));
         rates.lines.push_back(counter(run, "lines_per_second"));
+        rates.objects.push_back(counter(run, "objects_per_second"));
       } else if (run.aggregate_name == "median") {
         rates.median_bytes = counter(run, "bytes_per_second");
         rates.median_lines = counter(run, "lines_per_second");
+        rates.median_objects = counter(run, "objects_per_second");
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -116,13 +160,18 @@ class TableReporter : public benchmark::ConsoleReporter {
   double lines(const std::string& name) const {
     return median(name, &Rates::lines, &Rates::median_lines);
   }
+  double objects(const std::string& name) const {
+    return median(name, &Rates::objects, &Rates::median_objects);
+  }
 
  private:
   struct Rates {
     std::vector<double> bytes;
     std::vector<double> lines;
+    std::vector<double> objects;
     double median_bytes = 0;  // from the aggregate, when repetitions report one
     double median_lines = 0;
+    double median_objects = 0;
   };
   static double counter(const Run& run, const char* name) {
     const auto it = run.counters.find(name);
@@ -238,6 +287,21 @@ void print_table(const TableReporter& reporter, const std::vector<Input>& inputs
     std::printf("  shape-mix vector / scalar:%8.2f x\n",
                 ratio(mixed, reporter.bytes("shape-mix/scalar")));
   }
+
+  // The derived timing pass per object next to the parse per object, for each input it ran on.
+  bool derived_header = false;
+  for (const Input& input : inputs) {
+    const double derived = reporter.objects(input.name + "/derived");
+    const double parse = reporter.objects(input.name + "/vector");
+    if (derived <= 0 || parse <= 0) continue;
+    if (!derived_header) {
+      std::printf(
+          "  derived timing pass, ns per object (vector parse for scale; target < 10 %%):\n");
+      derived_header = true;
+    }
+    std::printf("    %-22s derived %7.2f ns   parse %8.2f ns   %6.2f %% of the parse\n",
+                input.name.c_str(), 1e9 / derived, 1e9 / parse, 100.0 * parse / derived);
+  }
   double low = 0, high = 0;
   std::string low_name, high_name, hostile_name;
   double hostile = 0;
@@ -306,6 +370,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((name + "floor").c_str(), [=](benchmark::State& s) {
       run_floor(s, *in);
     })->Unit(benchmark::kMillisecond);
+    if (input.name == "realistic" || input.name.rfind("kind:", 0) == 0) {
+      benchmark::RegisterBenchmark((name + "derived").c_str(), [=](benchmark::State& s) {
+        run_derived(s, TARN_ENGINE_AVX2_PATH, *in);
+      })->Unit(benchmark::kMillisecond);
+    }
   }
 
   const bool agree = print_records(vector, scalar, inputs);

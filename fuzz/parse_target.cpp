@@ -13,12 +13,18 @@
 // The first record must satisfy every invariant; the second call sets every flag bit that has no
 // meaning and a nonzero reserved argument, and must give the same record, which also shows that
 // nothing survives from one call to the next.
+//
+// The host's derived timing pass then runs over the first record, under the same sanitizers: it
+// must accept any record the engine makes, and every NaN it gives must carry a reason flag.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/driver.h"
 #include "support/record_compare.h"
+#include "tarn/derived.hpp"
 
 namespace {
 
@@ -47,6 +53,36 @@ Call read_call(const uint8_t* h) {
   std::abort();
 }
 
+// What the derived values of a record must satisfy; empty when they do.
+std::string check_derived(const Beatmap& map) {
+  const std::vector<DerivedObject> derived = derive_objects(map);
+  if (derived.size() != map.HitObjects.count) return "one derived value per object expected\n";
+  const auto timing_count = static_cast<int64_t>(map.TimingPoints.count);
+  for (std::size_t i = 0; i < derived.size(); ++i) {
+    const DerivedObject& d = derived[i];
+    const bool slider = kind_of(map.HitObjects.data[i]) == ObjectKind::Slider;
+    std::string broken;
+    if (d.TimingPointIndex < -1 || d.TimingPointIndex >= timing_count ||
+        d.UninheritedPointIndex < -1 || d.UninheritedPointIndex >= timing_count)
+      broken += "timing point index out of range; ";
+    if (!(d.SliderVelocity >= 0.1 && d.SliderVelocity <= 10)) broken += "velocity out of range; ";
+    if (d.Kiai > 1 || d.Padding != 0) broken += "bad byte field; ";
+    if (d.ComboNumber < 1 || d.ComboIndex < 0 || d.ComboColourIndex < 0 ||
+        (map.ComboColours.count != 0 &&
+         static_cast<uint64_t>(d.ComboColourIndex) >= map.ComboColours.count))
+      broken += "combo out of range; ";
+    if (d.Flags == 0 && !(std::isfinite(d.BeatLength) && d.BeatLength > 0))
+      broken += "unusable beat length without a flag; ";
+    if (d.Flags == 0 && slider && !(std::isfinite(d.SlideDuration) && std::isfinite(d.EndTime)))
+      broken += "slider value not finite without a flag; ";
+    if (d.Flags != 0 && slider && !(std::isnan(d.SlideDuration) && std::isnan(d.EndTime)))
+      broken += "flagged slider with a number; ";
+    if (!slider && d.SlideDuration != 0) broken += "slide duration on a non-slider; ";
+    if (!broken.empty()) return "object " + std::to_string(i) + ": " + broken + "\n";
+  }
+  return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -66,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (std::string broken = check_invariants(first.map, input, call.capacities, preset);
       !broken.empty()) {
     fail("invariant broken:", broken);
+  }
+  if (std::string broken = check_derived(first.map); !broken.empty()) {
+    fail("derived timing broken:", broken);
   }
 
   OwnedRecord second(call.capacities, preset);

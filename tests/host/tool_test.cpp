@@ -144,6 +144,35 @@ TEST(ToolDump, ExplainsInputsThatAreNotBeatmaps) {
   EXPECT_TRUE(nlohmann::json::accept(text.out));
 }
 
+TEST(ToolDump, DerivedAddsTheTimingOfEveryObject) {
+  const fs::path file = write("derived.osu",
+                              "osu file format v14\n[Difficulty]\nSliderMultiplier: 2\n"
+                              "[TimingPoints]\n0,500,4,2,0,100,1,0\n1000,-50,4,2,0,100,0,1\n"
+                              "[HitObjects]\n256,192,500,1,0\n"
+                              "100,100,1000,2,0,L|200:100,3,100\n");
+  const ToolRun run = tarn("dump --derived --compact " + quoted(file));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  ASSERT_EQ(j["Derived"].size(), j["HitObjects"].size());
+  const nlohmann::json& slider = j["Derived"][1];
+  EXPECT_EQ(slider["TimingPointIndex"], 1);
+  EXPECT_EQ(slider["SliderVelocity"], 2.0);
+  EXPECT_EQ(slider["SlideDuration"], 125.0);
+  EXPECT_EQ(slider["EndTime"], 1375.0);
+  EXPECT_EQ(slider["Kiai"], true);
+  EXPECT_EQ(slider["ComboNumber"], 2);
+  EXPECT_EQ(slider["Flags"], nlohmann::json::array());
+
+  // Without its timing points the map has no beat length: NaN, and the reason by name.
+  const ToolRun bare = tarn("dump --derived --compact --sections hitobjects " + quoted(file));
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  const nlohmann::json b = nlohmann::json::parse(bare.out);
+  EXPECT_EQ(b["Derived"][1]["EndTime"], "NaN");
+  EXPECT_EQ(b["Derived"][1]["Flags"], nlohmann::json::array({"NoUninheritedPoint"}));
+  EXPECT_FALSE(
+      nlohmann::json::parse(tarn("dump --compact " + quoted(file)).out).contains("Derived"));
+}
+
 TEST(ToolCheck, ListsRejectedLinesWithTheirNumbersAndSections) {
   const std::string text =
       "osu file format v14\r\n[Colours]\r\nCombo1: 1,2\r\nCombo2: 1,2,3\r\n[TimingPoints]\r\n"

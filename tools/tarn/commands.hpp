@@ -13,7 +13,8 @@ struct DumpOptions {
   std::filesystem::path file;
   ParseFlags flags = ParseAllSections | ContinuePastUnknownSections;
   bool scalar = false;
-  int indent = 2;  // -1: one line
+  bool derived = false;  // add "Derived": the derived timing of every hit object
+  int indent = 2;        // -1: one line
 };
 int run_dump(const DumpOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "derived_json.hpp"
 #include "record_json.hpp"
 
 namespace tarn::tool {
@@ -15,8 +16,9 @@ int run_dump(const DumpOptions& options) {
   parse.flags = options.flags;
   const ParsedBeatmap map = engine->parse(std::move(*input), parse);
   warn_if_not_beatmap(options.file, map.survey(), parse.defaults.FormatVersion);
-  std::cout << record_json(map).dump(options.indent, ' ', false, Json::error_handler_t::replace)
-            << "\n";
+  Json record = record_json(map);
+  if (options.derived) record["Derived"] = derived_json(map);
+  std::cout << record.dump(options.indent, ' ', false, Json::error_handler_t::replace) << "\n";
   return Clean;
 }
 

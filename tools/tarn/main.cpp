@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   dump_cmd->add_option("--sections", sections,
                        "Sections to parse, comma-separated: " + section_names_help());
   dump_cmd->add_flag("--scalar", dump.scalar, "Use the scalar engine build");
+  dump_cmd->add_flag("--derived", dump.derived,
+                     "Add \"Derived\": per hit object, the timing point, beat length, slider "
+                     "velocity, slide duration, end time, combo number and colour in effect");
   bool compact = false;
   dump_cmd->add_flag("--compact", compact, "One line of JSON instead of indented output");
 
