@@ -1,0 +1,17 @@
+// The Python Beatmap class: scalar fields as read-only attributes, output arrays as zero-copy
+// NumPy views, the view fields (hit samples, edge sounds, edge sets) per element and as offsets
+// into the input, and slider point helpers.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string_view>
+
+namespace tarn::python {
+
+void bind_beatmap(pybind11::module_& module);
+
+// Text of the input as str: UTF-8, each invalid byte replaced by U+FFFD (never raises).
+pybind11::str decode_text(std::string_view bytes);
+
+}  // namespace tarn::python
