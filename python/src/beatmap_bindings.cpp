@@ -9,6 +9,7 @@
 #include "beatmap_result.hpp"
 #include "record_arrays.hpp"
 #include "record_fields.hpp"
+#include "text_decoding.hpp"
 #include "tarn/engine.hpp"
 
 namespace py = pybind11;
@@ -202,21 +203,15 @@ py::dict summary(const ParsedBeatmap& map) {
 
 }  // namespace
 
-py::str decode_text(std::string_view bytes) {
-  PyObject* s =
-      PyUnicode_DecodeUTF8(bytes.data(), static_cast<py::ssize_t>(bytes.size()), "replace");
-  if (s == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(s);
-}
 
 void bind_beatmap(py::module_& module) {
   py::class_<BeatmapResult> cls(module, "Beatmap", R"doc(
 A parsed beatmap: the engine's record and every output array, made by tarn.parse.
 
 Scalar fields are read-only attributes under Python names (format_version, title, circle_size,
-error_count, ...; tarn.RECORD_FIELDS maps each to its record name). Text fields are str, decoded
-as UTF-8 with every invalid byte replaced by U+FFFD, so decoding never raises; raw(name) gives
-the exact bytes.
+error_count, ...; tarn.RECORD_FIELDS maps each to its record name). Text fields are str: valid
+UTF-8 is decoded as it is and every byte outside a valid UTF-8 sequence becomes U+FFFD on its
+own (the rule of `tarn dump`), so decoding never raises; raw(name) gives the exact bytes.
 
 Arrays (hit_objects, sliders, control_points, path_segments, timing_points, breaks,
 combo_colours, velocity_presets) are read-only NumPy views of the record's own memory, with no

@@ -5,13 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include <string_view>
-
 namespace tarn::python {
 
 void bind_beatmap(pybind11::module_& module);
-
-// Text of the input as str: UTF-8, each invalid byte replaced by U+FFFD (never raises).
-pybind11::str decode_text(std::string_view bytes);
 
 }  // namespace tarn::python
