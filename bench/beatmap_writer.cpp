@@ -102,6 +102,28 @@ void write_position(Random& random, const MapShape& shape, std::string& out, int
   }
 }
 
+// A coordinate as older and converted maps write it: negative now and then, often with 1 to 6
+// decimals.
+void append_odd_coordinate(Random& random, std::string& out, int value) {
+  if (random.chance(0.4)) value = -static_cast<int>(random.between(0, 200)) - (value & 7);
+  if (random.chance(0.6)) {
+    appendf(out, "%.*f", static_cast<int>(random.between(1, 6)), value + random.unit());
+  } else {
+    appendf(out, "%d", value);
+  }
+}
+
+// A length of 1 to 16 significant digits, between 1 and about 1000 pixels.
+void append_odd_length(Random& random, std::string& out) {
+  const int digits = static_cast<int>(random.between(1, 16));
+  const int whole = std::min(digits, static_cast<int>(random.between(1, 3)));
+  uint64_t mantissa = random.between(1, 9);
+  for (int i = 1; i < digits; ++i) mantissa = mantissa * 10 + random.next() % 10;
+  const std::string text = std::to_string(mantissa);
+  out += text.substr(0, static_cast<std::size_t>(whole));
+  if (digits > whole) out += "." + text.substr(static_cast<std::size_t>(whole));
+}
+
 int combo_type(Random& random, int kind_bit) {
   if (!random.chance(0.15)) return kind_bit;
   return kind_bit | 4 | (random.chance(0.1) ? static_cast<int>(random.between(1, 3)) << 4 : 0);
@@ -129,23 +151,51 @@ void write_slider(Random& random, const MapShape& shape, Timeline& timeline, std
   write_position(random, shape, out, x, y);
   appendf(out, "%d,%d,%d,", static_cast<int>(timeline.time), combo_type(random, 2),
           hit_sound(random));
+  const bool odd = shape.odd_slider_share > 0 && random.chance(shape.odd_slider_share);
+  const bool segmented = shape.segment_share > 0 && random.chance(shape.segment_share);
   const double kind = random.unit();
   const char curve = kind < 0.6 ? 'B' : kind < 0.8 ? 'P' : kind < 0.97 ? 'L' : 'C';
   int points = curve == 'P' ? 2 : static_cast<int>(random.between(2, 4));
   if (curve == 'B' && random.chance(0.25)) points = static_cast<int>(random.between(5, 8));
   out += curve;
+  // A segmented path either carries a degree on its first letter or changes type part way.
+  int change_at = 0;
+  if (segmented) {
+    if (curve == 'B' && random.chance(0.3)) {
+      appendf(out, "%d", static_cast<int>(random.between(2, 5)));
+    } else {
+      points += static_cast<int>(random.between(1, 3));
+      change_at = static_cast<int>(random.between(1, points - 1));
+    }
+  }
   for (int i = 0; i < points; ++i) {
+    if (i == change_at && change_at > 0) {
+      static constexpr const char* kLetters[] = {"L", "B", "P", "C", "B3"};
+      appendf(out, "|%s", pick(random, kLetters));
+    }
     x = std::clamp(x + static_cast<int>(random.between(-90, 90)), 0, 512);
     y = std::clamp(y + static_cast<int>(random.between(-70, 70)), 0, 384);
-    appendf(out, "|%d:%d", x, y);
+    if (odd) {
+      out += '|';
+      append_odd_coordinate(random, out, x);
+      out += ':';
+      append_odd_coordinate(random, out, y);
+    } else {
+      appendf(out, "|%d:%d", x, y);
+    }
   }
   const int slides = random.chance(0.85) ? 1 : static_cast<int>(random.between(2, 4));
-  // Lengths are pixel distances from the editor: often whole, often long floats.
-  const double length =
-      random.chance(0.5)
-          ? static_cast<double>(random.between(4, 40)) * 17.5
-          : static_cast<double>(random.between(2000, 40000)) / 100.0 + random.unit() * 1e-6;
-  appendf(out, ",%d,%.12g", slides, length);
+  if (odd) {
+    appendf(out, ",%d,", slides);
+    append_odd_length(random, out);
+  } else {
+    // Lengths are pixel distances from the editor: often whole, often long floats.
+    const double length =
+        random.chance(0.5)
+            ? static_cast<double>(random.between(4, 40)) * 17.5
+            : static_cast<double>(random.between(2000, 40000)) / 100.0 + random.unit() * 1e-6;
+    appendf(out, ",%d,%.12g", slides, length);
+  }
   timeline.time += timeline.beat * slides * (random.chance(0.5) ? 0.5 : 1.0);
   if (random.chance(0.25)) {  // the short form many maps use
     out += eol;
@@ -256,7 +306,10 @@ std::string write_head(Random& random, const MapShape& shape, const std::string&
   const char* eol = shape.crlf ? "\r\n" : "\n";
   std::string out;
   if (random.chance(0.1)) out += "\xEF\xBB\xBF";
-  appendf(out, "osu file format v%d%s%s", shape.fractional_positions ? 128 : 14, eol, eol);
+  const int version = shape.format_version         ? shape.format_version
+                      : shape.fractional_positions ? 128
+                                                   : 14;
+  appendf(out, "osu file format v%d%s%s", version, eol, eol);
   appendf(out, "[General]%sAudioFilename: audio.mp3%sAudioLeadIn: 0%sPreviewTime: %d%s", eol, eol,
           eol, static_cast<int>(random.between(-1, 120000)), eol);
   appendf(out, "Countdown: 0%sSampleSet: %s%sStackLeniency: 0.%d%sMode: %d%s", eol,

@@ -41,6 +41,14 @@ struct MapShape {
   double storyboard_share = 0.1;  // storyboard lines per hit object
   bool crlf = true;
   bool fractional_positions = false;  // version 128 files with fractional x and y
+  // The version line; 0 means 128 with fractional positions, else 14. Versions 3 to 9 are the old
+  // formats (times shifted, points truncated).
+  int format_version = 0;
+  // Sliders whose control points are negative or fractional (1 to 6 decimals) and whose length has
+  // 1 to 16 significant digits, as older and converted maps have.
+  double odd_slider_share = 0;
+  // Version 128 and later: sliders whose path changes curve type or gives a Bezier degree.
+  double segment_share = 0;
 };
 
 // Picks a realistic shape for one map of the corpus.

@@ -231,6 +231,13 @@ void print_table(const TableReporter& reporter, const std::vector<Input>& inputs
     std::printf("  vector / baseline:        %8.1f x      (target >= 20x)\n",
                 ratio(realistic, reporter.bytes("realistic/baseline")));
   }
+  const double mixed = reporter.bytes("shape-mix/vector");
+  if (mixed > 0) {
+    std::printf("  shape-mix corpus:         %8.3f GB/s   (%.1f %% below the realistic corpus)\n",
+                mixed / 1e9, realistic > 0 ? 100.0 * (realistic - mixed) / realistic : 0.0);
+    std::printf("  shape-mix vector / scalar:%8.2f x\n",
+                ratio(mixed, reporter.bytes("shape-mix/scalar")));
+  }
   double low = 0, high = 0;
   std::string low_name, high_name, hostile_name;
   double hostile = 0;

@@ -1,5 +1,8 @@
 // Writes the benchmark inputs into a directory, always the same bytes for the same mode:
 //   realistic/  many maps of realistic shapes and sizes (a few KB to about 1 MB, most 20-200 KB)
+//   shape-mix/  the realistic recipe with the number shapes of older and converted maps: negative
+//               and fractional control points and lengths of 1 to 16 digits in a fifth of the
+//               sliders, version-128 path segments, and maps of the old formats 3 to 9
 //   kinds/      one map per input kind (circle-only, slider-heavy, timing-heavy, mania)
 //   sweep/      one realistic map at each size from 4 KB to 64 MB (flat-cost check)
 //   hostile/    shapes that punish non-linear scans
@@ -60,6 +63,30 @@ std::string size_label(std::size_t bytes) {
   return label;
 }
 
+// A set of maps of realistic shapes and sizes; `vary` (when given) changes each map's shape.
+Input write_map_set(const fs::path& root, const std::string& name, int count, uint64_t seed,
+                    void (*vary)(Random&, MapShape&)) {
+  Random random(seed);
+  Input input{name, {}};
+  std::size_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    const double band = random.unit();
+    const std::size_t size = band < 0.1   ? log_uniform(random, 3e3, 20e3)
+                             : band < 0.9 ? log_uniform(random, 20e3, 200e3)
+                                          : log_uniform(random, 200e3, 1.05e6);
+    MapShape shape = tarn::bench::random_shape(random);
+    if (vary) vary(random, shape);
+    const std::string map = tarn::bench::write_beatmap(random, shape, size);
+    char file[96];
+    std::snprintf(file, sizeof file, "%s/map_%03d.osu", name.c_str(), i);
+    write_file(root / file, map);
+    input.files.push_back(file);
+    total += map.size();
+  }
+  std::printf("%s: %d maps, %.1f MB\n", name.c_str(), count, total / 1e6);
+  return input;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,34 +96,27 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argv[1];
   const bool quick = argc > 2 && std::strcmp(argv[2], "--quick") == 0;
-  for (const char* sub : {"realistic", "kinds", "sweep", "hostile"}) {
+  for (const char* sub : {"realistic", "shape-mix", "kinds", "sweep", "hostile"}) {
     fs::remove_all(root / sub);
     fs::create_directories(root / sub);
   }
   std::vector<Input> inputs;
 
-  // Realistic corpus: sizes drawn so that most maps fall between 20 and 200 KB.
-  {
-    Random random(0x7A524E00);
-    Input input{"realistic", {}};
-    const int count = quick ? 24 : 160;
-    std::size_t total = 0;
-    for (int i = 0; i < count; ++i) {
-      const double band = random.unit();
-      const std::size_t size = band < 0.1   ? log_uniform(random, 3e3, 20e3)
-                               : band < 0.9 ? log_uniform(random, 20e3, 200e3)
-                                            : log_uniform(random, 200e3, 1.05e6);
-      const MapShape shape = tarn::bench::random_shape(random);
-      const std::string map = tarn::bench::write_beatmap(random, shape, size);
-      char name[64];
-      std::snprintf(name, sizeof name, "realistic/map_%03d.osu", i);
-      write_file(root / name, map);
-      input.files.push_back(name);
-      total += map.size();
-    }
-    std::printf("realistic: %d maps, %.1f MB\n", count, total / 1e6);
-    inputs.push_back(input);
-  }
+  // Realistic corpus: sizes drawn so that most maps fall between 20 and 200 KB. The shape-mix
+  // corpus draws its maps the same way and then varies the number shapes.
+  inputs.push_back(write_map_set(root, "realistic", quick ? 24 : 160, 0x7A524E00, nullptr));
+  inputs.push_back(write_map_set(root, "shape-mix", quick ? 24 : 160, 0x7A524E40,
+                                 [](Random& random, MapShape& shape) {
+                                   shape.odd_slider_share = 0.2;
+                                   const double era = random.unit();
+                                   if (era < 0.15) {
+                                     shape.format_version = static_cast<int>(random.between(3, 9));
+                                     shape.fractional_positions = false;
+                                   } else if (era < 0.3) {
+                                     shape.format_version = 128;
+                                     shape.segment_share = 0.3;
+                                   }
+                                 }));
 
   // One input per kind, each about 1 MB.
   {

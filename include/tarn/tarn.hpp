@@ -14,3 +14,4 @@
 #include "tarn/error.hpp"
 #include "tarn/lines.hpp"
 #include "tarn/parsed_beatmap.hpp"
+#include "tarn/reported_lines.hpp"
