@@ -67,7 +67,7 @@ class Batch {
       }
       return exception_object(*slot.error);
     }
-    return py::cast(BeatmapResult(std::move(*slot.parsed), nullptr));
+    return py::cast(BeatmapResult(std::move(*slot.parsed), nullptr, engine_, options_.flags));
   }
 
   // Stops the workers after the files they are parsing; idempotent.

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "beatmap_result.hpp"
 #include "record_arrays.hpp"
 #include "record_fields.hpp"
-#include "text_decoding.hpp"
 #include "tarn/engine.hpp"
+#include "tarn/reported_lines.hpp"
+#include "text_decoding.hpp"
 
 namespace py = pybind11;
 
@@ -154,6 +156,28 @@ py::tuple all_slider_points(const ParsedBeatmap& map, py::handle owner) {
   return py::make_tuple(gathered, starts);
 }
 
+// The lines behind error_count (and unhandled_event_count when asked), as `tarn check` reports
+// them, judged with the engine and the sections of the parse.
+py::list reported(const BeatmapResult& result, bool unhandled) {
+  std::vector<ReportedLine> lines;
+  {
+    py::gil_scoped_release unlocked;
+    ParseOptions options;
+    options.flags = result.flags();
+    lines = reported_lines(result.engine(), result.parsed(), options);
+  }
+  static auto* line_type = new py::object(py::module_::import("tarn._tarn").attr("ReportedLine"));
+  py::list out;
+  for (const ReportedLine& line : lines) {
+    const bool rejected = line.verdict == LineVerdict::Rejected;
+    if (!rejected && !unhandled) continue;
+    out.append((*line_type)(line.number, std::string(line.section),
+                            rejected ? "rejected" : "unhandled", line.count,
+                            decode_text(line.text)));
+  }
+  return out;
+}
+
 py::dict summary(const ParsedBeatmap& map) {
   uint64_t circles = 0, sliders = 0, spinners = 0, holds = 0;
   for (const HitObject& object : map.hit_objects()) {
@@ -202,7 +226,6 @@ py::dict summary(const ParsedBeatmap& map) {
 }
 
 }  // namespace
-
 
 void bind_beatmap(py::module_& module) {
   py::class_<BeatmapResult> cls(module, "Beatmap", R"doc(
@@ -326,6 +349,15 @@ meanwhile; text read afterwards would show the change.)doc");
           "slider's run (n + 1 values, the last one N): np.split(points, starts[1:-1]) gives one\n"
           "array per slider without a loop.")
       .def(
+          "rejected_lines",
+          [](const BeatmapResult& self, bool unhandled) { return reported(self, unhandled); },
+          py::kw_only(), py::arg("unhandled") = false,
+          "The lines the engine rejected, in input order, as `tarn check` reports them: a list of\n"
+          "ReportedLine(number, section, verdict, count, text), number 1-based, section the\n"
+          "header (\"[HitObjects]\"), verdict \"rejected\", count what the line adds to\n"
+          "error_count, text the line (decoded as the text fields are). With unhandled=True the\n"
+          "event lines behind unhandled_event_count come too, with verdict \"unhandled\".")
+      .def(
           "summary", [](const BeatmapResult& self) { return summary(self.parsed()); },
           "Metadata and counts under the names `tarn scan --jsonl` uses (one summary_frame row).")
       .def(
@@ -354,6 +386,14 @@ meanwhile; text read afterwards would show the change.)doc");
                std::to_string(map.hit_objects().size()) + " hit objects, " +
                std::to_string(map->ErrorCount) + " rejected lines>";
       });
+
+  module.attr("ReportedLine") =
+      py::module_::import("collections")
+          .attr("namedtuple")("ReportedLine",
+                              py::make_tuple("number", "section", "verdict", "count", "text"),
+                              py::arg("module") = "tarn");
+  module.attr("ReportedLine").attr("__doc__") =
+      "A line behind a counter of the record: Beatmap.rejected_lines() gives them.";
 
   py::tuple fields(std::size(kRecordFields));
   std::size_t i = 0;

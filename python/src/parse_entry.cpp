@@ -30,7 +30,7 @@ py::object parse(py::handle source, const py::object& sections, const py::object
       py::gil_scoped_release unlocked;
       parsed.emplace(engine.parse_file(*path, options));
     }
-    return py::cast(BeatmapResult(std::move(*parsed), nullptr));
+    return py::cast(BeatmapResult(std::move(*parsed), nullptr, engine, options.flags));
   }
   auto borrowed = std::make_unique<BorrowedInput>(source.ptr());
   std::optional<ParsedBeatmap> parsed;
@@ -38,7 +38,7 @@ py::object parse(py::handle source, const py::object& sections, const py::object
     py::gil_scoped_release unlocked;
     parsed.emplace(parse_caller_bytes(engine, borrowed->bytes(), options));
   }
-  return py::cast(BeatmapResult(std::move(*parsed), std::move(borrowed)));
+  return py::cast(BeatmapResult(std::move(*parsed), std::move(borrowed), engine, options.flags));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ from ._tarn import (
     Beatmap as Beatmap,
     EngineError as EngineError,
     ParseManyIterator as ParseManyIterator,
+    ReportedLine as ReportedLine,
     array_dtype as array_dtype,
     cpu_supports_avx2 as cpu_supports_avx2,
     engine_info as engine_info,

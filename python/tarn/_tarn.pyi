@@ -1,7 +1,7 @@
 """Signatures of the extension module tarn._tarn (see the docstrings for the details)."""
 
 import os
-from typing import Any, Iterable, Iterator, Literal, Optional, Sequence, Tuple, Union
+from typing import Any, Iterable, Iterator, List, Literal, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -19,6 +19,13 @@ RECORD_FIELDS: Tuple[Tuple[str, str], ...]
 ARRAY_NAMES: Tuple[str, ...]
 
 class EngineError(RuntimeError): ...
+
+class ReportedLine(NamedTuple):
+    number: int
+    section: str
+    verdict: Literal["rejected", "unhandled"]
+    count: int
+    text: str
 
 class Beatmap:
     # Scalar fields of the record (read-only).
@@ -143,6 +150,7 @@ class Beatmap:
     ) -> Tuple[npt.NDArray[np.int64], npt.NDArray[np.int64]]: ...
     def slider_points(self, index: int) -> npt.NDArray[np.float32]: ...
     def all_slider_points(self) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.int64]]: ...
+    def rejected_lines(self, *, unhandled: bool = False) -> List[ReportedLine]: ...
     def summary(self) -> dict: ...
     def to_dict(self) -> dict: ...
     def frame(self, name: ArrayName) -> Any: ...  # pandas.DataFrame

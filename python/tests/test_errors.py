@@ -101,6 +101,8 @@ def test_random_bytes_and_random_arguments_never_crash(tmp_path):
         b.summary(), b.to_dict(), [b.array(n) for n in tarn.ARRAY_NAMES], b.all_slider_points()
         for name in ("hit_sample", "edge_sounds", "edge_sets"):
             b.text_spans(name)
+        lines = b.rejected_lines(unhandled=True)
+        assert sum(l.count for l in lines if l.verdict == "rejected") == b.error_count
     calls = [
         lambda v, w: tarn.parse(v, sections=w),
         lambda v, w: tarn.parse(v, backend=w),

@@ -3,6 +3,7 @@ API's record), on the bundled example and on generated files, with both engine b
 
 import json
 import math
+import re
 import subprocess
 
 import numpy as np
@@ -141,3 +142,29 @@ def test_sections_limit_the_parse():
     assert b.title == "Tarn Test Track"
     assert len(b.hit_objects) == 0 and b.circle_size == 5.0  # the default, [Difficulty] skipped
     assert len(tarn.parse(EXAMPLE, sections="Hit-Objects, timing_points").hit_objects) == 6
+
+
+LINE_REPORT = re.compile(r"(\d+): (rejected|unhandled) in (\[[A-Za-z]*\]): (.*)$")
+
+
+def test_rejected_lines_are_the_ones_tarn_check_reports(tool, corpus, backend):
+    seen = 0
+    for path in tarn.scan(corpus)[:8] + [str(EXAMPLE)]:
+        b = tarn.parse(path, backend=backend)
+        lines = b.rejected_lines(unhandled=True)
+        out = subprocess.run([str(tool), "check", "--unhandled", path], capture_output=True,
+                             text=True, check=False).stdout
+        expected = []
+        for line in out.splitlines():
+            match = LINE_REPORT.match(line[len(path) + 1 :]) if line.startswith(path) else None
+            if match:  # not the counts line
+                number, verdict, section, text = match.groups()
+                expected.append((int(number), section, verdict, text))
+        assert [(l.number, l.section, l.verdict, l.text) for l in lines] == expected, path
+        rejected = b.rejected_lines()
+        assert all(l.verdict == "rejected" for l in rejected)
+        assert sum(l.count for l in rejected) == b.error_count
+        seen += len(rejected)
+    assert seen > 0
+    # Only the sections the parse read are judged.
+    assert tarn.parse(tarn.scan(corpus)[0], sections="metadata").rejected_lines() == []
