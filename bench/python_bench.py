@@ -131,7 +131,11 @@ def main():
     fields = dict(item.split("=") for item in host.split())
     host_rate = int(fields["bytes"]) / 1e6 / float(fields["best_seconds"])
 
-    python_rate = mb / best_of(args.passes, lambda: [tarn.parse(d) for d in data])
+    def parse_each():
+        for d in data:  # each result dropped before the next, as the C++ loop does
+            tarn.parse(d)
+
+    python_rate = mb / best_of(args.passes, parse_each)
 
     def many(threads):
         return lambda: sum(1 for _ in tarn.parse_many(files, threads=threads))

@@ -44,8 +44,12 @@ py::object parse(py::handle source, const py::object& sections, const py::object
 }  // namespace
 
 std::optional<std::filesystem::path> source_path(py::handle source) {
+  PyObject* object = source.ptr();
+  // Bytes-like objects first: they are never paths, and this spares them the attribute lookup.
+  if (PyBytes_Check(object) || PyByteArray_Check(object) || PyMemoryView_Check(object))
+    return std::nullopt;
   const bool path_like =
-      PyUnicode_Check(source.ptr()) || py::hasattr(py::type::handle_of(source), "__fspath__");
+      PyUnicode_Check(object) || py::hasattr(py::type::handle_of(source), "__fspath__");
   if (!path_like) return std::nullopt;
   // os.fspath, then the file system encoding (undecodable names round-trip through it).
   py::object fspath = py::reinterpret_steal<py::object>(PyOS_FSPath(source.ptr()));
