@@ -10,7 +10,8 @@
     ./scripts/bench.sh --prepare-only        # builds build-bench/ and writes the corpus
     /usr/bin/python3 bench/python_bench.py   # [--build DIR] [--corpus DIR] [--passes N]
 
-Timings on a shared machine move from run to run: the best of several passes is reported.
+Timings on a shared machine move from run to run: the best of several passes is reported, and
+the two sides of each comparison are measured in alternating passes.
 """
 
 import argparse
@@ -126,39 +127,51 @@ def main():
     print(f"corpus: {corpus} ({len(files)} files, {mb:.1f} MB); engine: "
           f"{tarn.engine_info()['backend']}; {os.cpu_count()} cores; best of {args.passes} passes")
 
-    host = subprocess.run([str(build / "bench" / "tarn_bench_host"), str(args.passes), *files],
-                          check=True, capture_output=True, text=True).stdout
-    fields = dict(item.split("=") for item in host.split())
-    host_rate = int(fields["bytes"]) / 1e6 / float(fields["best_seconds"])
+    def host_seconds():
+        out = subprocess.run([str(build / "bench" / "tarn_bench_host"), "3", *files],
+                             check=True, capture_output=True, text=True).stdout
+        return float(dict(item.split("=") for item in out.split())["best_seconds"])
 
     def parse_each():
         for d in data:  # each result dropped before the next, as the C++ loop does
             tarn.parse(d)
 
-    python_rate = mb / best_of(args.passes, parse_each)
+    # Host and Python passes alternate, so that a change in the machine's load hits both.
+    host_best = python_best = float("inf")
+    for _ in range(args.passes):
+        host_best = min(host_best, host_seconds())
+        python_best = min(python_best, best_of(3, parse_each))
+    host_rate, python_rate = mb / host_best, mb / python_best
 
     def many(threads):
         return lambda: sum(1 for _ in tarn.parse_many(files, threads=threads))
 
-    one_thread = mb / best_of(args.passes, many(1))
-    two_threads = mb / best_of(args.passes, many(2))
+    one_best = two_best = float("inf")
+    for _ in range(args.passes):
+        one_best = min(one_best, best_of(1, many(1)))
+        two_best = min(two_best, best_of(1, many(2)))
+    one_thread, two_threads = mb / one_best, mb / two_best
 
     texts = [d.decode("utf-8", "replace") for d in data]
-    baseline_rate = mb / best_of(1, lambda: [plain_python_parse(t) for t in texts])
+    baseline_best = tarn_best = float("inf")
+    for _ in range(2):  # a pure-Python pass takes seconds; two rounds, alternating with tarn
+        baseline_best = min(baseline_best, best_of(1, lambda: [plain_python_parse(t) for t in texts]))
+        tarn_best = min(tarn_best, best_of(3, parse_each))
+    baseline_rate, tarn_rate = mb / baseline_best, mb / tarn_best
 
     rows = [
         ("C++ host API, Engine::parse on bytes in memory", host_rate),
         ("tarn.parse(bytes) from Python", python_rate),
         ("tarn.parse_many(paths, threads=1)", one_thread),
         ("tarn.parse_many(paths, threads=2)", two_threads),
-        ("pure-Python line parser (one pass)", baseline_rate),
+        ("pure-Python line parser", baseline_rate),
     ]
     for name, rate in rows:
         print(f"  {name:<50} {rate:10.1f} MB/s")
     checks = [
         ("tarn.parse / C++ host", python_rate / host_rate, 0.8),
         ("parse_many 2 threads / 1 thread", two_threads / one_thread, 1.7),
-        ("tarn.parse / pure Python", python_rate / baseline_rate, 100.0),
+        ("tarn.parse / pure Python", tarn_rate / baseline_rate, 100.0),
     ]
     for name, ratio, target in checks:
         verdict = "met" if ratio >= target else "NOT met"
