@@ -184,10 +184,13 @@ void bind_batch(py::module_& module) {
       .def("__enter__", [](py::handle self) { return self; })
       .def("__exit__", [](Batch& self, py::args) { self.close(); });
 
-  module.def("parse_many", &parse_many, py::arg("paths"), py::kw_only(),
-             py::arg("threads") = py::none(), py::arg("sections") = py::none(),
-             py::arg("backend") = py::none(), py::arg("errors") = "return",
-             R"doc(Parse many files on a pool of threads; iterate over the results in input order.
+  module.def(
+      "parse_many", &parse_many, py::arg("paths"), py::kw_only(), py::arg("threads") = py::none(),
+      py::arg("sections") = py::none(), py::arg("backend") = py::none(),
+      py::arg("errors") = "return",
+      R"doc(parse_many(paths, *, threads=None, sections=None, backend=None, errors="return") -> ParseManyIterator
+
+Parse many files on a pool of threads; iterate over the results in input order.
 
 paths: an iterable of paths (str or os.PathLike), e.g. tarn.scan(directory).
 threads: worker threads (default: one per core). The files are read and parsed without the GIL.

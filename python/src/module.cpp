@@ -14,6 +14,8 @@ PYBIND11_MODULE(_tarn, module) {
   tarn::python::register_errors(module);
   tarn::python::bind_beatmap(module);
   tarn::python::bind_parse(module);
+  py::options options;
+  options.disable_function_signatures();
   module.def(
       "engine_info",
       [](const py::object& backend) {
@@ -24,8 +26,10 @@ PYBIND11_MODULE(_tarn, module) {
         return info;
       },
       py::kw_only(), py::arg("backend") = py::none(),
+      "engine_info(*, backend=None) -> dict\n\n"
       "The engine build tarn.parse uses for `backend` and the library file it was loaded from.\n"
       "Raises tarn.EngineError when none can be loaded.");
   module.def("cpu_supports_avx2", &tarn::cpu_supports_avx2,
+             "cpu_supports_avx2() -> bool\n\n"
              "True when this processor and operating system run the AVX2 engine build.");
 }

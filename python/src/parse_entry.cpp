@@ -64,9 +64,14 @@ std::optional<std::filesystem::path> source_path(py::handle source) {
 }
 
 void bind_parse(py::module_& module) {
+  // The generated signature would say "object" for every argument: write it out instead.
+  py::options options;
+  options.disable_function_signatures();
   module.def("parse", &parse, py::arg("source"), py::kw_only(), py::arg("sections") = py::none(),
              py::arg("backend") = py::none(),
-             R"doc(Parse one beatmap and return a Beatmap.
+             R"doc(parse(source, *, sections=None, backend=None) -> Beatmap
+
+Parse one beatmap and return a Beatmap.
 
 source: a path (str or os.PathLike), read with the GIL released; or the bytes of a beatmap
   (bytes, bytearray, memoryview, mmap, any contiguous buffer), parsed in place with no copy: the
@@ -80,7 +85,7 @@ Raises FileNotFoundError, IsADirectoryError or OSError (with errno) for an unrea
 TypeError for another kind of source, ValueError for an unknown section or backend, and
 tarn.EngineError when no engine library can be loaded. Bad lines never raise: they are counted
 in error_count and unhandled_event_count.)doc");
-  bind_batch(module);
+  bind_batch(module);  // with the same options
 }
 
 }  // namespace tarn::python
