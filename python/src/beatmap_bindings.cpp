@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "beatmap_reports.hpp"
 #include "beatmap_result.hpp"
 #include "record_arrays.hpp"
 #include "record_fields.hpp"
+#include "record_views.hpp"
 #include "tarn/engine.hpp"
-#include "tarn/reported_lines.hpp"
 #include "text_decoding.hpp"
 
 namespace py = pybind11;
@@ -69,160 +70,6 @@ std::size_t element_index(py::ssize_t index, std::size_t count, const char* what
 py::object view_text(StrView view, bool raw) {
   if (raw) return py::bytes(reinterpret_cast<const char*>(view.data), view.length);
   return decode_text(text(view));
-}
-
-// The view fields, by the names text_spans() accepts.
-enum class ViewField { HitSample, EdgeSounds, EdgeSets };
-
-ViewField view_field(std::string_view name) {
-  if (name == "hit_sample") return ViewField::HitSample;
-  if (name == "edge_sounds") return ViewField::EdgeSounds;
-  if (name == "edge_sets") return ViewField::EdgeSets;
-  throw py::value_error("unknown view field '" + std::string(name) +
-                        "' (known: hit_sample, edge_sounds, edge_sets)");
-}
-
-// Offsets (from the input's first byte; -1 for a view with no bytes) and lengths of one view
-// field over all elements.
-py::tuple text_spans(const ParsedBeatmap& map, std::string_view name) {
-  const ViewField field = view_field(name);
-  const std::size_t count =
-      field == ViewField::HitSample ? map.hit_objects().size() : map.sliders().size();
-  py::array_t<int64_t> offsets(static_cast<py::ssize_t>(count));
-  py::array_t<int64_t> lengths(static_cast<py::ssize_t>(count));
-  int64_t* offset = offsets.mutable_data();
-  int64_t* length = lengths.mutable_data();
-  const unsigned char* base = map.input().data();
-  for (std::size_t i = 0; i < count; ++i) {
-    const StrView v = field == ViewField::HitSample    ? map.hit_objects()[i].HitSample
-                      : field == ViewField::EdgeSounds ? map.sliders()[i].EdgeSounds
-                                                       : map.sliders()[i].EdgeSets;
-    offset[i] = v.data != nullptr ? static_cast<int64_t>(v.data - base) : -1;
-    length[i] = static_cast<int64_t>(v.length);
-  }
-  return py::make_tuple(offsets, lengths);
-}
-
-py::array array_view(const BeatmapResult& result, std::string_view name, py::handle owner) {
-  const ParsedBeatmap& map = result.parsed();
-  const py::dtype dtype = array_dtype(name);
-  auto view = [&](auto span) {
-    return read_only_view(dtype, span.data(), span.size(), sizeof(span[0]), owner);
-  };
-  if (name == "breaks") return view(map.breaks());
-  if (name == "combo_colours") return view(map.combo_colours());
-  if (name == "timing_points") return view(map.timing_points());
-  if (name == "hit_objects") return view(map.hit_objects());
-  if (name == "sliders") return view(map.sliders());
-  if (name == "path_segments") return view(map.path_segments());
-  if (name == "control_points") return view(map.control_points());
-  if (name == "velocity_presets") return view(map.velocity_presets());
-  unknown_array(name);
-}
-
-const py::dtype& float32() {
-  static auto* dtype = new py::dtype("<f4");
-  return *dtype;
-}
-
-// A run of control points as an (n, 2) float32 view.
-py::array point_view(std::span<const ControlPoint> points, py::handle owner) {
-  return read_only_nd_view(float32(), points.data(), {static_cast<py::ssize_t>(points.size()), 2},
-                           {static_cast<py::ssize_t>(sizeof(ControlPoint)), sizeof(float)}, owner);
-}
-
-// Every slider's points and where each slider's run starts (n + 1 offsets, the last one the
-// total), so that np.split(points, starts[1:-1]) gives one array per slider. The engine stores
-// the sliders' points one after another in slider order, so this is a view of the pool; should
-// a pool ever hold points of no slider, the runs are gathered into a new array instead.
-py::tuple all_slider_points(const ParsedBeatmap& map, py::handle owner) {
-  const auto sliders = map.sliders();
-  py::array_t<int64_t> starts(static_cast<py::ssize_t>(sliders.size() + 1));
-  int64_t* start = starts.mutable_data();
-  bool consecutive = true;
-  uint64_t total = 0;
-  for (std::size_t i = 0; i < sliders.size(); ++i) {
-    start[i] = static_cast<int64_t>(total);
-    consecutive = consecutive && sliders[i].FirstPoint == total;
-    total += sliders[i].PointCount;
-  }
-  start[sliders.size()] = static_cast<int64_t>(total);
-  consecutive = consecutive && total == map.control_points().size();
-  if (consecutive) return py::make_tuple(point_view(map.control_points(), owner), starts);
-  py::array_t<float> gathered({static_cast<py::ssize_t>(total), py::ssize_t{2}});
-  float* out = gathered.mutable_data();
-  for (const Slider& slider : sliders)
-    for (const ControlPoint& p : map.points(slider)) *out++ = p.X, *out++ = p.Y;
-  return py::make_tuple(gathered, starts);
-}
-
-// The lines behind error_count (and unhandled_event_count when asked), as `tarn check` reports
-// them, judged with the engine and the sections of the parse.
-py::list reported(const BeatmapResult& result, bool unhandled) {
-  std::vector<ReportedLine> lines;
-  {
-    py::gil_scoped_release unlocked;
-    ParseOptions options;
-    options.flags = result.flags();
-    lines = reported_lines(result.engine(), result.parsed(), options);
-  }
-  static auto* line_type = new py::object(py::module_::import("tarn._tarn").attr("ReportedLine"));
-  py::list out;
-  for (const ReportedLine& line : lines) {
-    const bool rejected = line.verdict == LineVerdict::Rejected;
-    if (!rejected && !unhandled) continue;
-    out.append((*line_type)(line.number, std::string(line.section),
-                            rejected ? "rejected" : "unhandled", line.count,
-                            decode_text(line.text)));
-  }
-  return out;
-}
-
-py::dict summary(const ParsedBeatmap& map) {
-  uint64_t circles = 0, sliders = 0, spinners = 0, holds = 0;
-  for (const HitObject& object : map.hit_objects()) {
-    switch (kind_of(object)) {
-      case ObjectKind::Circle:
-        ++circles;
-        break;
-      case ObjectKind::Slider:
-        ++sliders;
-        break;
-      case ObjectKind::Spinner:
-        ++spinners;
-        break;
-      case ObjectKind::Hold:
-        ++holds;
-        break;
-      case ObjectKind::None:
-        break;
-    }
-  }
-  const Beatmap& b = map.record();
-  py::dict d;
-  d["bytes"] = map.input().size();
-  d["beatmap"] = map.survey().looks_like_beatmap();
-  d["FormatVersion"] = b.FormatVersion;
-  d["Title"] = decode_text(map.title());
-  d["Artist"] = decode_text(map.artist());
-  d["Creator"] = decode_text(map.creator());
-  d["Version"] = decode_text(map.version());
-  d["BeatmapID"] = b.BeatmapID;
-  d["BeatmapSetID"] = b.BeatmapSetID;
-  d["Mode"] = b.Mode;
-  d["HitObjects"] = map.hit_objects().size();
-  d["Circles"] = circles;
-  d["Sliders"] = sliders;
-  d["Spinners"] = spinners;
-  d["Holds"] = holds;
-  d["TimingPoints"] = map.timing_points().size();
-  d["Breaks"] = map.breaks().size();
-  d["ComboColours"] = map.combo_colours().size();
-  d["ControlPoints"] = map.control_points().size();
-  d["PathSegments"] = map.path_segments().size();
-  d["ErrorCount"] = b.ErrorCount;
-  d["UnhandledEventCount"] = b.UnhandledEventCount;
-  return d;
 }
 
 }  // namespace
@@ -350,7 +197,9 @@ meanwhile; text read afterwards would show the change.)doc");
           "array per slider without a loop.")
       .def(
           "rejected_lines",
-          [](const BeatmapResult& self, bool unhandled) { return reported(self, unhandled); },
+          [](const BeatmapResult& self, bool unhandled) {
+            return reported_lines_of(self, unhandled);
+          },
           py::kw_only(), py::arg("unhandled") = false,
           "The lines the engine rejected, in input order, as `tarn check` reports them: a list of\n"
           "ReportedLine(number, section, verdict, count, text), number 1-based, section the\n"
