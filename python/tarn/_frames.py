@@ -1,9 +1,11 @@
-"""pandas tables: one output array of a beatmap, and one summary row per file."""
+"""pandas tables: one output array of a beatmap, and one summary row per file.
+
+pandas is imported on first use, so that `import tarn` costs only NumPy.
+"""
 
 import os
 
 import numpy as np
-import pandas as pd
 
 from . import _tarn
 from ._files import resolve_paths, scan
@@ -46,6 +48,8 @@ _KINDS = np.array(["circle", "slider", "spinner", "hold", "none"], dtype=object)
 
 def _object_kinds(types):
     """The kind of each hit object, by the first of the circle, slider, spinner, hold bits."""
+    import pandas as pd
+
     index = np.select(
         [types & 1 != 0, types & 2 != 0, types & 8 != 0, types & 128 != 0], [0, 1, 2, 3], 4
     )
@@ -59,6 +63,8 @@ def array_frame(beatmap, name):
     combo_colours gives R, G, B columns; velocity_presets a Velocity column; hit_objects gets a
     categorical Kind column (circle, slider, spinner, hold).
     """
+    import pandas as pd
+
     array = beatmap.array(name)
     if name == "combo_colours":
         packed = array.astype(np.uint32)
@@ -86,6 +92,8 @@ def array_frame(beatmap, name):
 
 
 def _empty_summary():
+    import pandas as pd
+
     return pd.DataFrame({c: pd.Series(dtype=t) for c, t in SUMMARY_COLUMNS.items()})
 
 
@@ -105,6 +113,8 @@ def summary_rows(paths, names=None, *, threads=None, backend=None):
 
 
 def rows_to_frame(rows):
+    import pandas as pd
+
     if not rows:
         return _empty_summary()
     frame = pd.DataFrame.from_records(rows, columns=list(SUMMARY_COLUMNS))
