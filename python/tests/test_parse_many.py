@@ -72,8 +72,12 @@ def test_the_gil_is_released_while_files_are_read_and_parsed(ticking_thread, tmp
     for call in (lambda: tarn.parse(big), lambda: tarn.parse(path),
                  lambda: list(tarn.parse_many([path] * 3, threads=1))):
         before = ticking_thread[0]
-        for _ in range(3):
+        # On a busy machine the counter may need a few calls to be scheduled at all; while the
+        # GIL is held it never counts, however many calls.
+        for _ in range(20):
             assert call() is not None
+            if ticking_thread[0] > before:
+                break
         assert ticking_thread[0] > before
 
 
