@@ -165,6 +165,7 @@ def main():
         ("tarn.parse_many(paths, threads=1)", one_thread),
         ("tarn.parse_many(paths, threads=2)", two_threads),
         ("pure-Python line parser", baseline_rate),
+        ("tarn.parse(bytes), in the pure-Python rounds", tarn_rate),
     ]
     for name, rate in rows:
         print(f"  {name:<50} {rate:10.1f} MB/s")
