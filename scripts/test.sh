@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test suite, against both engine builds; then the same suites
-# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the thread tests under
-# ThreadSanitizer (build-tsan/), and a short run of each fuzz target (scripts/fuzz.sh).
+# Builds everything and runs every test suite, against both engine builds; then the Python
+# package's tests (pytest, with Debian's interpreter unless PYTHON names another); then the C++
+# suites under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the thread tests
+# under ThreadSanitizer (build-tsan/), and a short run of each fuzz target (scripts/fuzz.sh).
 # TARN_FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+python=${PYTHON:-/usr/bin/python3}
+"$root/scripts/build.sh" -DPython3_EXECUTABLE="$python" -DTARN_BUILD_PYTHON=ON
 ctest --test-dir "$root/build" --output-on-failure -j 2
+
+echo "== Python package"
+TARN_BUILD_DIR="$root/build" "$python" -m pytest -q -p no:cacheprovider "$root/python/tests"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARN_SANITIZE=address,undefined -DTARN_BUILD_TOOLS=OFF >/dev/null
+  -DTARN_SANITIZE=address,undefined -DTARN_BUILD_TOOLS=OFF -DTARN_BUILD_PYTHON=OFF >/dev/null
 cmake --build "$root/build-asan" -j 2
 # install_consumer builds a program without the sanitizers, which cannot load instrumented libraries.
 ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E install_consumer
 
 echo "== ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARN_SANITIZE=thread -DTARN_BUILD_TOOLS=OFF >/dev/null
+  -DTARN_SANITIZE=thread -DTARN_BUILD_TOOLS=OFF -DTARN_BUILD_PYTHON=OFF >/dev/null
 cmake --build "$root/build-tsan" -j 2 --target reliability_tests_avx2 reliability_tests_scalar
 for backend in avx2 scalar; do
   "$root/build-tsan/tests/reliability_tests_$backend" --gtest_filter='Concurrency.*'

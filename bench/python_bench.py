@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Throughput of the Python package on the benchmark corpus, in one run:
+
+  1. tarn.parse from Python against the C++ host API (tarn_bench_host) on the same files, both
+     parsing bytes already in memory, one thread;
+  2. tarn.parse_many on 2 threads against 1 thread (file reads included);
+  3. tarn.parse against a plain pure-Python line-by-line parser written here (split on commas,
+     float() per field, one object per hit object).
+
+    ./scripts/bench.sh --prepare-only        # builds build-bench/ and writes the corpus
+    /usr/bin/python3 bench/python_bench.py   # [--build DIR] [--corpus DIR] [--passes N]
+
+Timings on a shared machine move from run to run: the best of several passes is reported, and
+the two sides of each comparison are measured in alternating passes.
+"""
+
+import argparse
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+
+
+class HitObject:
+    __slots__ = ("x", "y", "time", "type", "hit_sound", "curve", "points", "slides", "length",
+                 "end_time", "sample")
+
+    def __init__(self):
+        self.curve = None
+        self.points = None
+        self.slides = 0
+        self.length = 0.0
+        self.end_time = 0.0
+        self.sample = ""
+
+
+class TimingPoint:
+    __slots__ = ("time", "beat_length", "meter", "sample_set", "sample_index", "volume",
+                 "uninherited", "effects")
+
+
+def plain_python_parse(text):
+    """The pure-Python baseline: what a Python user writes without Tarn."""
+    values, timing_points, hit_objects, colours, breaks = {}, [], [], [], []
+    section = None
+    for line in text.splitlines():
+        line = line.strip()
+        if not line or line.startswith("//"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            section = line[1:-1]
+            continue
+        try:
+            if section in ("General", "Editor", "Metadata", "Difficulty"):
+                key, _, value = line.partition(":")
+                values[key.strip()] = value.strip()
+            elif section == "Colours":
+                key, _, value = line.partition(":")
+                colours.append([int(float(c)) for c in value.split(",")])
+            elif section == "Events":
+                fields = line.split(",")
+                if fields[0] in ("2", "Break"):
+                    breaks.append((float(fields[1]), float(fields[2])))
+            elif section == "TimingPoints":
+                f = line.split(",")
+                p = TimingPoint()
+                p.time, p.beat_length = float(f[0]), float(f[1])
+                p.meter = int(float(f[2])) if len(f) > 2 else 4
+                p.sample_set = int(float(f[3])) if len(f) > 3 else 0
+                p.sample_index = int(float(f[4])) if len(f) > 4 else 0
+                p.volume = int(float(f[5])) if len(f) > 5 else 100
+                p.uninherited = f[6] == "1" if len(f) > 6 else True
+                p.effects = int(float(f[7])) if len(f) > 7 else 0
+                timing_points.append(p)
+            elif section == "HitObjects":
+                f = line.split(",")
+                o = HitObject()
+                o.x, o.y, o.time = float(f[0]), float(f[1]), float(f[2])
+                o.type, o.hit_sound = int(float(f[3])), int(float(f[4]))
+                if o.type & 2:
+                    path = f[5].split("|")
+                    o.curve = path[0]
+                    o.points = [tuple(float(c) for c in p.split(":")) for p in path[1:]]
+                    o.slides, o.length = int(float(f[6])), float(f[7])
+                    o.sample = f[10] if len(f) > 10 else ""
+                elif o.type & (8 | 128):
+                    end = f[5].split(":")[0]
+                    o.end_time = float(end)
+                    o.sample = f[5] if o.type & 128 else (f[6] if len(f) > 6 else "")
+                else:
+                    o.sample = f[5] if len(f) > 5 else ""
+                hit_objects.append(o)
+        except (ValueError, IndexError):
+            continue
+    return values, timing_points, hit_objects, colours, breaks
+
+
+def best_of(passes, work):
+    best = float("inf")
+    for _ in range(passes):
+        start = time.perf_counter()
+        work()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(ROOT / "build-bench"), help="CMake build tree")
+    parser.add_argument("--corpus", help="folder of .osu files (default: <build>/corpus/realistic)")
+    parser.add_argument("--passes", type=int, default=5)
+    args = parser.parse_args()
+    build = pathlib.Path(args.build)
+    sys.path.insert(0, str(build / "python"))
+    import tarn
+
+    corpus = pathlib.Path(args.corpus) if args.corpus else build / "corpus" / "realistic"
+    files = tarn.scan(corpus)
+    if not files:
+        sys.exit(f"no .osu files under {corpus}; run ./scripts/bench.sh --prepare-only first")
+    data = [pathlib.Path(f).read_bytes() for f in files]
+    total = sum(len(d) for d in data)
+    mb = total / 1e6
+    print(f"corpus: {corpus} ({len(files)} files, {mb:.1f} MB); engine: "
+          f"{tarn.engine_info()['backend']}; {os.cpu_count()} cores; best of {args.passes} passes")
+
+    def host_seconds():
+        out = subprocess.run([str(build / "bench" / "tarn_bench_host"), "3", *files],
+                             check=True, capture_output=True, text=True).stdout
+        return float(dict(item.split("=") for item in out.split())["best_seconds"])
+
+    def parse_each():
+        for d in data:  # each result dropped before the next, as the C++ loop does
+            tarn.parse(d)
+
+    # Host and Python passes alternate, so that a change in the machine's load hits both.
+    host_best = python_best = float("inf")
+    for _ in range(args.passes):
+        host_best = min(host_best, host_seconds())
+        python_best = min(python_best, best_of(3, parse_each))
+    host_rate, python_rate = mb / host_best, mb / python_best
+
+    def many(threads):
+        return lambda: sum(1 for _ in tarn.parse_many(files, threads=threads))
+
+    one_best = two_best = float("inf")
+    for _ in range(args.passes):
+        one_best = min(one_best, best_of(1, many(1)))
+        two_best = min(two_best, best_of(1, many(2)))
+    one_thread, two_threads = mb / one_best, mb / two_best
+
+    texts = [d.decode("utf-8", "replace") for d in data]
+    baseline_best = tarn_best = float("inf")
+    for _ in range(2):  # a pure-Python pass takes seconds; two rounds, alternating with tarn
+        baseline_best = min(baseline_best, best_of(1, lambda: [plain_python_parse(t) for t in texts]))
+        tarn_best = min(tarn_best, best_of(3, parse_each))
+    baseline_rate, tarn_rate = mb / baseline_best, mb / tarn_best
+
+    rows = [
+        ("C++ host API, Engine::parse on bytes in memory", host_rate),
+        ("tarn.parse(bytes) from Python", python_rate),
+        ("tarn.parse_many(paths, threads=1)", one_thread),
+        ("tarn.parse_many(paths, threads=2)", two_threads),
+        ("pure-Python line parser", baseline_rate),
+        ("tarn.parse(bytes), in the pure-Python rounds", tarn_rate),
+    ]
+    for name, rate in rows:
+        print(f"  {name:<50} {rate:10.1f} MB/s")
+    checks = [
+        ("tarn.parse / C++ host", python_rate / host_rate, 0.8),
+        ("parse_many 2 threads / 1 thread", two_threads / one_thread, 1.7),
+        ("tarn.parse / pure Python", tarn_rate / baseline_rate, 100.0),
+    ]
+    for name, ratio, target in checks:
+        verdict = "met" if ratio >= target else "NOT met"
+        print(f"  {name:<50} {ratio:10.2f}x  (target >= {target:g}x: {verdict})")
+
+
+if __name__ == "__main__":
+    main()

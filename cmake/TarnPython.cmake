@@ -1,0 +1,25 @@
+# Finds what the Python package needs and adds python/ when it is all there (TARN_BUILD_PYTHON
+# AUTO), or insists on it (ON). Debian's interpreter is the default: its python3-* packages are
+# the ones install-deps.sh installs.
+if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+set(tarn_python_required)
+if(TARN_BUILD_PYTHON STREQUAL "ON")
+  set(tarn_python_required REQUIRED)
+endif()
+find_package(Python3 COMPONENTS Interpreter Development.Module ${tarn_python_required})
+if(Python3_FOUND)
+  set(PYTHON_EXECUTABLE ${Python3_EXECUTABLE})
+  find_package(pybind11 CONFIG ${tarn_python_required})
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy"
+    RESULT_VARIABLE tarn_numpy_missing OUTPUT_QUIET ERROR_QUIET)
+  if(tarn_numpy_missing AND tarn_python_required)
+    message(FATAL_ERROR "NumPy is missing for ${Python3_EXECUTABLE} (Debian: python3-numpy)")
+  endif()
+endif()
+if(Python3_FOUND AND pybind11_FOUND AND NOT tarn_numpy_missing)
+  add_subdirectory(python)
+else()
+  message(STATUS "Python package not built (needs Python 3 headers, pybind11 and NumPy)")
+endif()

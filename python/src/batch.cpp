@@ -1,0 +1,206 @@
+#include "batch.hpp"
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "beatmap_result.hpp"
+#include "errors.hpp"
+#include "parse_entry.hpp"
+#include "parse_settings.hpp"
+#include "tarn/engine.hpp"
+#include "tarn/error.hpp"
+
+namespace py = pybind11;
+
+namespace tarn::python {
+namespace {
+
+enum class ErrorPolicy { Return, Raise };
+
+struct Slot {
+  std::optional<ParsedBeatmap> parsed;
+  std::optional<Error> error;
+  bool done = false;
+};
+
+class Batch {
+ public:
+  Batch(std::vector<std::filesystem::path> paths, unsigned threads, const Engine& engine,
+        ParseOptions options, ErrorPolicy policy)
+      : paths_(std::move(paths)),
+        slots_(paths_.size()),
+        engine_(engine),
+        options_(std::move(options)),
+        policy_(policy),
+        window_(std::size_t{4} * threads) {
+    const unsigned workers = static_cast<unsigned>(
+        std::min<std::size_t>(threads, std::max<std::size_t>(1, paths_.size())));
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  }
+
+  ~Batch() { close(); }
+
+  std::size_t size() const noexcept { return paths_.size(); }
+
+  // The next result in input order: a Beatmap, or the exception object of an unreadable file.
+  py::object next() {
+    if (closed_ || consumed_ >= paths_.size()) throw py::stop_iteration();
+    Slot slot;
+    {
+      py::gil_scoped_release unlocked;
+      std::unique_lock lock(mutex_);
+      finished_.wait(lock, [&] { return slots_[consumed_].done; });
+      slot = std::move(slots_[consumed_]);
+      slots_[consumed_] = Slot{};
+      ++consumed_;
+    }
+    claimable_.notify_all();
+    if (slot.error) {
+      if (policy_ == ErrorPolicy::Raise) {
+        close();  // the batch ends at the first unreadable file
+        raise(*slot.error);
+      }
+      return exception_object(*slot.error);
+    }
+    return py::cast(BeatmapResult(std::move(*slot.parsed), nullptr, engine_, options_.flags));
+  }
+
+  // Stops the workers after the files they are parsing; idempotent.
+  void close() {
+    closed_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    claimable_.notify_all();
+    if (workers_.empty()) return;
+    py::gil_scoped_release unlocked;
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::size_t i;
+      {
+        std::unique_lock lock(mutex_);
+        claimable_.wait(lock, [&] {
+          return stopping_ || next_ >= paths_.size() || next_ < consumed_ + window_;
+        });
+        if (stopping_ || next_ >= paths_.size()) return;
+        i = next_++;
+      }
+      Slot slot;
+      try {
+        slot.parsed.emplace(engine_.parse_file(paths_[i], options_));
+      } catch (const Error& e) {
+        slot.error.emplace(e);
+      } catch (const std::exception& e) {
+        slot.error.emplace(ErrorCode::ReadFailed, e.what(), paths_[i]);
+      }
+      slot.done = true;
+      {
+        std::lock_guard lock(mutex_);
+        slots_[i] = std::move(slot);
+      }
+      finished_.notify_all();
+    }
+  }
+
+  const std::vector<std::filesystem::path> paths_;
+  std::vector<Slot> slots_;
+  const Engine& engine_;
+  const ParseOptions options_;
+  const ErrorPolicy policy_;
+  const std::size_t window_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable claimable_, finished_;
+  std::size_t next_ = 0;      // the next file a worker takes
+  std::size_t consumed_ = 0;  // the next file handed to Python
+  bool stopping_ = false;
+  bool closed_ = false;  // only touched with the GIL held
+};
+
+unsigned thread_count(const py::object& threads) {
+  if (threads.is_none()) return std::max(1u, std::thread::hardware_concurrency());
+  if (!PyLong_Check(threads.ptr()) || PyBool_Check(threads.ptr()))
+    throw py::type_error("threads must be None or an int, got " +
+                         py::repr(threads).cast<std::string>());
+  const long long n = threads.cast<long long>();
+  if (n < 1 || n > 1024)
+    throw py::value_error("threads must be between 1 and 1024, got " + std::to_string(n));
+  return static_cast<unsigned>(n);
+}
+
+ErrorPolicy error_policy(const py::object& errors) {
+  if (py::isinstance<py::str>(errors)) {
+    const std::string name = errors.cast<std::string>();
+    if (name == "return") return ErrorPolicy::Return;
+    if (name == "raise") return ErrorPolicy::Raise;
+  }
+  throw py::value_error("errors must be \"return\" or \"raise\", got " +
+                        py::repr(errors).cast<std::string>());
+}
+
+std::unique_ptr<Batch> parse_many(const py::object& paths, const py::object& threads,
+                                  const py::object& sections, const py::object& backend,
+                                  const py::object& errors) {
+  if (source_path(paths) || py::isinstance<py::bytes>(paths) ||
+      !py::isinstance<py::iterable>(paths))
+    throw py::type_error("paths must be an iterable of paths, got " +
+                         py::repr(paths).cast<std::string>() + " (use tarn.scan for a directory)");
+  std::vector<std::filesystem::path> files;
+  for (py::handle item : paths) {
+    std::optional<std::filesystem::path> path = source_path(item);
+    if (!path)
+      throw py::type_error("parse_many takes paths (str or os.PathLike), got " +
+                           std::string(Py_TYPE(item.ptr())->tp_name) + " at position " +
+                           std::to_string(files.size()));
+    files.push_back(std::move(*path));
+  }
+  const unsigned n = thread_count(threads);
+  const ErrorPolicy policy = error_policy(errors);
+  ParseOptions options = parse_options(sections);
+  const Engine& engine = engine_for(backend);
+  return std::make_unique<Batch>(std::move(files), n, engine, std::move(options), policy);
+}
+
+}  // namespace
+
+void bind_batch(py::module_& module) {
+  py::class_<Batch>(module, "ParseManyIterator",
+                    "Results of tarn.parse_many, in input order; len() is the number of files.")
+      .def("__iter__", [](py::handle self) { return self; })
+      .def("__next__", &Batch::next)
+      .def("__len__", &Batch::size)
+      .def("close", &Batch::close, "Stop the workers; files not yet handed out are dropped.")
+      .def("__enter__", [](py::handle self) { return self; })
+      .def("__exit__", [](Batch& self, py::args) { self.close(); });
+
+  module.def(
+      "parse_many", &parse_many, py::arg("paths"), py::kw_only(), py::arg("threads") = py::none(),
+      py::arg("sections") = py::none(), py::arg("backend") = py::none(),
+      py::arg("errors") = "return",
+      R"doc(parse_many(paths, *, threads=None, sections=None, backend=None, errors="return") -> ParseManyIterator
+
+Parse many files on a pool of threads; iterate over the results in input order.
+
+paths: an iterable of paths (str or os.PathLike), e.g. tarn.scan(directory).
+threads: worker threads (default: one per core). The files are read and parsed without the GIL.
+sections, backend: as for tarn.parse.
+errors: "return" (default) puts the exception of a file that cannot be read (FileNotFoundError,
+  IsADirectoryError, OSError) in its place and goes on; "raise" raises it there and ends the
+  batch.
+
+Workers stay at most 4 files per thread ahead of the consumer, so a long batch does not hold
+every result at once.)doc");
+}
+
+}  // namespace tarn::python
