@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/line_scanner.h"
+#include "text/line_scanner.h"
 #include "tarn/engine.h"
 #include "timing/timing_point_line.h"
 #include "timing/timing_points.h"

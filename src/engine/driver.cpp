@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/colours.h"
-#include "engine/line_scanner.h"
-#include "engine/section_id.h"
-#include "engine/tables.h"
+#include "keyvalue/colours.h"
+#include "text/line_scanner.h"
+#include "text/section_id.h"
+#include "text/section_table.h"
 #include "timing/events.h"
 #include "timing/timing_points.h"
 

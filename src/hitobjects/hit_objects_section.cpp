@@ -1,4 +1,4 @@
-#include "engine/line_scanner.h"
+#include "text/line_scanner.h"
 #include "hitobjects/fast_leading_fields.h"
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_object_line.h"

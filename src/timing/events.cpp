@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/line_scanner.h"
-#include "engine/tables.h"
+#include "text/line_scanner.h"
+#include "timing/event_types.h"
 #include "simd/scan.h"
 #include "values/reals.h"
 #include "values/whitespace.h"

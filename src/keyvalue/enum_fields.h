@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/hash_table.h"
+#include "text/hash_table.h"
 #include "tarn/engine.h"
 
 namespace tarn {

@@ -2,11 +2,11 @@
 // key in the section's table and let its handler store the value. ApproachRate and
 // VelocityPresets are not in the tables; they are handled here because their values reach the
 // record only at the end step.
-#include "engine/key_value.h"
+#include "keyvalue/key_value.h"
 
 #include <cstring>
 
-#include "engine/tables.h"
+#include "keyvalue/key_tables.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 

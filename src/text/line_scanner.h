@@ -1,3 +1,7 @@
+// src/text/: the shared text floor under the driver and every section reader: line scanning and
+// section walking, the perfect-hash table template and the section words. It may use values/ and
+// simd/, never a section's folder nor engine/.
+//
 // The line rules every section loop shares. A line runs up to the first CR or LF (or the input
 // end); CR LF counts as one terminator; a lone CR or LF at a line start is an empty line.
 #pragma once

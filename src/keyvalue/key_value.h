@@ -1,9 +1,13 @@
+// src/keyvalue/: the key/value sections and [Colours], with the field handlers and the key
+// tables they use. A section reader: it may use text/, values/ and simd/, never another
+// section's folder nor engine/.
+//
 // [General], [Editor], [Metadata] and [Difficulty]: lines of key, ":" and value.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/section_id.h"
+#include "text/section_id.h"
 #include "tarn/engine.h"
 
 namespace tarn {

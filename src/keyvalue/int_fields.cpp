@@ -2,7 +2,7 @@
 // grammar and differ only in what they store.
 #include <optional>
 
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
 #include "values/integers.h"
 
 namespace tarn {
