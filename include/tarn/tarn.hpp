@@ -12,5 +12,4 @@
 #include "tarn/engine.h"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
-#include "tarn/lines.hpp"
 #include "tarn/parsed_beatmap.hpp"

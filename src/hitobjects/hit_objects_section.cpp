@@ -106,7 +106,7 @@ const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* co
   const unsigned char* p = first;
   while (p < last) {
     const unsigned char c = *p;
-    if (c == '\r' || c == '\n') {
+    if (is_line_end(c)) {
       ++p;
       continue;
     }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "text/section_id.h"
+#include "text/lines.h"
 #include "tarn/engine.h"
 
 namespace tarn {
@@ -30,7 +30,7 @@ struct KeyValue {
 KeyValue split_key_value(const unsigned char* first, const unsigned char* last);
 
 // Handles one content line of a key/value section (the whole line, leading space included).
-void parse_key_value_line(Beatmap* out, KeyValueState* state, SectionId section,
+void parse_key_value_line(Beatmap* out, KeyValueState* state, Section section,
                           const unsigned char* first, const unsigned char* last);
 
 }  // namespace tarn

@@ -1,21 +1,27 @@
-// The section header words, found by exact comparison of the whole header line.
+// The section header words of text/lines.h in a hash table, found by exact comparison of the
+// whole header line; an entry's value is its Section.
 #pragma once
 
 #include <array>
 
 #include "text/hash_table.h"
+#include "text/lines.h"
 
 namespace tarn {
 
-inline constexpr auto SectionTable = make_hash_table(std::array<EnumEntry, 8>{{
-    {0, "[General]", 1, 0},
-    {0, "[Editor]", 2, 0},
-    {0, "[Metadata]", 3, 0},
-    {0, "[Difficulty]", 4, 0},
-    {0, "[Events]", 5, 0},
-    {0, "[TimingPoints]", 6, 0},
-    {0, "[Colours]", 7, 0},
-    {0, "[HitObjects]", 8, 0},
+inline constexpr EnumEntry header_entry(Section s) {
+  return {0, section_header(s).data(), static_cast<uint32_t>(s), 0};
+}
+
+inline constexpr auto SectionTable = make_hash_table(std::array<EnumEntry, kSectionCount>{{
+    header_entry(Section::General),
+    header_entry(Section::Editor),
+    header_entry(Section::Metadata),
+    header_entry(Section::Difficulty),
+    header_entry(Section::Events),
+    header_entry(Section::TimingPoints),
+    header_entry(Section::Colours),
+    header_entry(Section::HitObjects),
 }});
 
 // Shapes the format fixes.
