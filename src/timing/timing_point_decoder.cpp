@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/near_end.h"
 #include "values/reals.h"
 
 namespace tarn {
@@ -96,8 +97,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   alignas(32) unsigned char copy[80];
   const unsigned char* src = first;
   if (buffer_end - first < 80) {
-    std::memset(copy, 0, sizeof copy);
-    std::memcpy(copy, first, len);
+    simd::copy_zero_padded(copy, sizeof copy, first, end);
     src = copy;
   }
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
