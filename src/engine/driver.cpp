@@ -5,6 +5,7 @@
 #include "keyvalue/colours.h"
 #include "text/line_scanner.h"
 #include "text/lines.h"
+#include "text/format_version.h"
 #include "text/section_table.h"
 #include "timing/events.h"
 #include "timing/timing_points.h"
@@ -100,8 +101,7 @@ void parse_beatmap(const unsigned char* data, std::size_t length, Beatmap* out, 
 
   p = read_preamble(out, p, last);
   if (p < last) {
-    // Fixed once, from the version known when the first section starts.
-    const int32_t time_offset = out->FormatVersion <= 4 ? 24 : 0;
+    const int32_t time_offset = old_format_time_offset(out->FormatVersion);
     run_sections(out, state, p, last, flags, time_offset);
   }
   run_end_step(out, state, flags);

@@ -1,6 +1,7 @@
-// src/text/: the shared text floor under the driver and every section reader: line scanning and
-// section walking, the perfect-hash table template and the section words. It may use values/ and
-// simd/, never a section's folder nor engine/.
+// src/text/: the shared text floor under the driver and every section reader: the line rules
+// shared with the host and the tool (lines.h), line scanning and section walking, the
+// perfect-hash table template, the section words and the rules that change with the format
+// version. It may use values/ and simd/, never a section's folder nor engine/.
 //
 // The engine's line scanner: the line rules of text/lines.h applied at speed, and the section
 // walk every section loop shares. A lone CR or LF at a line start is an empty line.
