@@ -13,6 +13,7 @@
 #include "hitobjects/slider_tail.h"
 #include "simd/near_end.h"
 #include "simd/splat.h"
+#include "values/exact_decimal.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -20,10 +21,6 @@ namespace {
 
 constexpr double kLengthLimit = 131072.0;
 constexpr uint32_t kSlidesLimit = 9000;
-constexpr uint64_t kLargestExactMantissa = uint64_t{1} << 53;
-// The same divisors as the general decimal reading, so the quotient is the same double.
-constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 constexpr uint32_t kWindow = 64;
 // Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
@@ -287,7 +284,7 @@ template <bool kFallback>
     const uint64_t mantissa = decimal_mantissa(digits, digit_count);
     if (mantissa > kLargestExactMantissa) return decline();
     // Dividing by 1e0 leaves the value as it is.
-    length_value = static_cast<double>(mantissa) / kPowersOfTen[fraction_len];
+    length_value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_len];
     if (!(length_value <= kLengthLimit)) return decline();
 
     // 4. Edge sounds (any text), edge sets and hit sample: the next three comma-separated views.
