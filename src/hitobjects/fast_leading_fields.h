@@ -11,6 +11,7 @@
 #include "simd/backend.h"
 #include "simd/block.h"
 #include "simd/scan.h"
+#include "values/limits.h"
 
 #if TARN_AVX2
 #include "hitobjects/field_length_shuffle_table.h"
@@ -136,7 +137,7 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   if (time_length > 8) {
     time += int64_t{_mm_extract_epi32(high, 1)} * 100000000;
     // Out of range: the general reading rejects the line.
-    if (time > 2147483647) return FastLeadingFields::NotMatched;
+    if (time > int64_t{kMagnitudeLimit}) return FastLeadingFields::NotMatched;
   }
   out->x = static_cast<float>(_mm_cvtsi128_si32(low));
   out->y = static_cast<float>(_mm_extract_epi32(low, 1));

@@ -4,12 +4,13 @@
 #include "hitobjects/positions.h"
 #include "text/format_version.h"
 #include "values/integers.h"
+#include "values/limits.h"
 #include "values/reals.h"
 
 namespace tarn {
 namespace {
 
-constexpr double kTimeLimit = 2147483647.0;
+constexpr double kTimeLimit = kMagnitudeLimitReal;
 
 // A field that must be followed by ",": returns the position after the comma, or nullptr.
 const unsigned char* expect_comma(const unsigned char* field, const unsigned char* after,
