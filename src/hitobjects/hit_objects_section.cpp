@@ -34,25 +34,12 @@ struct SectionReader {
   }
 
 #if TARN_AVX2
-  // A circle stored straight into its slot: the fields are known, nothing can fail but room.
+  // The fields are known: nothing can fail but room.
   void store_circle(const LeadingFields& fields, StrView hit_sample) {
-    if (!has_room_for_hit_object(out, counts)) {
+    if (!tarn::store_circle(out, counts, fields.x, fields.y, fields.type, fields.hit_sound,
+                            fields.time, hit_sample, time_offset, &previous_spinner)) {
       ++rejected;
-      return;
     }
-    HitObject* slot = out->HitObjects.data + counts->hit_objects;
-    const double time = fields.time + static_cast<double>(time_offset);
-    slot->X = fields.x;
-    slot->Y = fields.y;
-    slot->Type = fields.type;
-    slot->HitSound = fields.hit_sound;
-    slot->Time = time;
-    slot->EndTime = time;
-    slot->SliderIndex = -1;
-    set_combo(slot, counts->hit_objects == 0, previous_spinner);
-    slot->HitSample = hit_sample;
-    ++counts->hit_objects;
-    previous_spinner = false;
   }
 
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
