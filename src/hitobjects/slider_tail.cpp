@@ -257,14 +257,6 @@ bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitO
   return read_slider_tail_with<true>(out, counts, object, p, end);
 }
 
-#if !TARN_AVX2
-// The vector build reads the common lines from byte-class masks first (slider_tail_masks.cpp).
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
-  return read_slider_tail_with<true>(out, counts, object, p, end);
-}
-#endif
-
 bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                               const unsigned char* p, const unsigned char* end) {
   return read_slider_tail_with<false>(out, counts, object, p, end);

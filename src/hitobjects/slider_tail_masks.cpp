@@ -355,8 +355,8 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
   return read_tail_from_masks<false>(out, counts, object, p, end);
 }
 
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
+bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                                 const unsigned char* p, const unsigned char* end) {
   return read_tail_from_masks<true>(out, counts, object, p, end);
 }
 
