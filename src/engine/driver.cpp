@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "keyvalue/colours.h"
+#include "text/format_version.h"
 #include "text/line_scanner.h"
 #include "text/lines.h"
-#include "text/format_version.h"
 #include "text/section_table.h"
 #include "timing/events.h"
 #include "timing/timing_points.h"
@@ -16,9 +16,8 @@ namespace {
 // Walks the lines before the first header line; returns that header's start, or last.
 const unsigned char* read_preamble(Beatmap* out, const unsigned char* p,
                                    const unsigned char* last) {
-  return walk_section_lines(p, last, [&](const ScannedLine& line) {
-    read_version_line(out, line.first, line.end);
-  });
+  return walk_section_lines(
+      p, last, [&](const ScannedLine& line) { read_version_line(out, line.first, line.end); });
 }
 
 // Hands one requested section to its parser; returns where the section loop goes on.

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keyvalue/key_value.h"
 #include "hitobjects/hit_objects.h"
+#include "keyvalue/key_value.h"
 #include "tarn/engine.h"
 
 namespace tarn {

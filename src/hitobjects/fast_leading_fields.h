@@ -58,8 +58,8 @@ constexpr bool leading_field_lengths_check_agrees() {
       for (uint64_t c = 1; c < 16; ++c)
         for (uint64_t d = 1; d < 16; ++d) {
           const uint64_t p0 = a, p1 = p0 + b, p2 = p1 + c, p3 = p2 + d;
-          const bool plain = a >= 1 && a <= 3 && b >= 2 && b <= 4 && c >= 2 && c <= 11 &&
-                             d >= 2 && d <= 4;
+          const bool plain =
+              a >= 1 && a <= 3 && b >= 2 && b <= 4 && c >= 2 && c <= 11 && d >= 2 && d <= 4;
           if (leading_field_lengths_ok(p0 | p1 << 16 | p2 << 32 | p3 << 48) != plain) return false;
         }
   return true;
@@ -140,7 +140,8 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   const bool commas_only = ((non_digits & ~commas) & upto_type) == 0;
   // The hit sound ends at the line end, a "," or a NUL byte (p4 is at most 32).
   const bool hit_sound_ends = ((uint64_t{commas | nuls | first_end} >> p4) & 1) != 0;
-  // One branch for every condition: which of them fails follows the order of the lines.
+  // The conditions are combined with "&" into one branch: a branch for each would follow which
+  // of them fails, and that follows the random order of the lines.
   if (!(lengths_ok & commas_only & hit_sound_ends &
         (static_cast<unsigned>(hit_sound_length - 1) < 2))) {
     return FastLeadingFields::NotMatched;

@@ -1,4 +1,3 @@
-#include "text/line_scanner.h"
 #include "hitobjects/fast_leading_fields.h"
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_object_line.h"
@@ -7,6 +6,7 @@
 #include "hitobjects/object_tail.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
+#include "text/line_scanner.h"
 
 namespace tarn {
 namespace {

@@ -144,8 +144,7 @@ template <bool kFallback>
     // masks come from the register, the later loads from the copy.
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    const __m128i rest =
-        _mm_shuffle_epi8(last, simd::slide_control(16 + (kShortTail - length)));
+    const __m128i rest = _mm_shuffle_epi8(last, simd::slide_control(16 + (kShortTail - length)));
     const __m256i v = _mm256_set_m128i(rest, head);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 2), _mm256_setzero_si256());

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "keyvalue/key_tables.h"
 #include "keyvalue/field_handlers.h"
+#include "keyvalue/key_tables.h"
 #include "values/whitespace.h"
 
 namespace tarn {

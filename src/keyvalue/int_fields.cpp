@@ -48,7 +48,8 @@ bool handle_preview_time(Beatmap* out, uint64_t length, const unsigned char* tex
   // wraps in 32 bits, as the format's own arithmetic does.
   const int32_t offset = old_format_time_offset(out->FormatVersion);
   if (offset != 0 && *v != -1) {
-    out->PreviewTime = static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(offset));
+    out->PreviewTime =
+        static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(offset));
   } else {
     out->PreviewTime = *v;
   }

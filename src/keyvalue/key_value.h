@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "text/lines.h"
 #include "tarn/engine.h"
+#include "text/lines.h"
 
 namespace tarn {
 

@@ -124,9 +124,8 @@ inline constexpr bool is_line_end(unsigned char c) { return c == '\r' || c == '\
 // Past the UTF-8 byte-order mark when the input starts with one.
 inline const unsigned char* skip_byte_order_mark(const unsigned char* first,
                                                  const unsigned char* last) {
-  return last - first >= 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF
-             ? first + 3
-             : first;
+  return last - first >= 3 && first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF ? first + 3
+                                                                                       : first;
 }
 
 // The start of the line after the one ending at end (a CR, an LF, or last).

@@ -26,7 +26,8 @@ inline constexpr auto SectionTable = make_hash_table(std::array<EnumEntry, kSect
 
 // Shapes the format fixes.
 static_assert(SectionTable.slots.size() == 16 && SectionTable.longest == 14);
-static_assert(SectionTable.slots[6] == 3 && SectionTable.slots[7] == 4 && SectionTable.slots[8] == 5);
+static_assert(SectionTable.slots[6] == 3 && SectionTable.slots[7] == 4 &&
+              SectionTable.slots[8] == 5);
 static_assert(fnv1a("[General]") == 0x74C1F7BD);
 
 }  // namespace tarn

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "simd/scan.h"
 #include "text/line_scanner.h"
 #include "timing/event_types.h"
 #include "values/limits.h"
-#include "simd/scan.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 

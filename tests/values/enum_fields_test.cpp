@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "keyvalue/key_tables.h"
 #include "keyvalue/enum_fields.h"
 #include "keyvalue/field_handlers.h"
+#include "keyvalue/key_tables.h"
 
 namespace tarn {
 namespace {
