@@ -45,7 +45,7 @@ alignas(16) inline constexpr int8_t kSlideControls[48] = {
     0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
     -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128};
 
-inline __m128i slide_control(uint32_t k) {
+[[gnu::always_inline]] inline __m128i slide_control(uint32_t k) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSlideControls + k));
 }
 
@@ -57,7 +57,10 @@ inline __m128i slide_control(uint32_t k) {
   if (at + 16 <= readable) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
   const uint32_t load_at = readable - 16;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + load_at));
-  return _mm_shuffle_epi8(v, slide_control(16 + (at - load_at)));
+  // The control's address is formed in pointer arithmetic: a 32-bit sum 16 + (at - load_at)
+  // would cost a zero extension on this path.
+  const int8_t* control = kSlideControls + 16 + (at - load_at);
+  return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(control)));
 }
 
 // The 32 bytes at data + at for a class mask, where only data[0, readable) may be read

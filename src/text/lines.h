@@ -134,11 +134,20 @@ inline const unsigned char* next_line_start(const unsigned char* end, const unsi
   return (end[0] == '\r' && last - end >= 2 && end[1] == '\n') ? end + 2 : end + 1;
 }
 
+inline constexpr bool is_header_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// [first, end) without its trailing tabs and spaces, for a line that ends with one. Out of line:
+// headers with trailing blanks are rare, and the section loops stay small without it.
+[[gnu::noinline]] inline const unsigned char* trim_header_blanks(const unsigned char* first,
+                                                                 const unsigned char* end) {
+  while (end != first && is_header_blank(end[-1])) --end;
+  return end;
+}
+
 // [first, end) is a header line. Only tabs and spaces are trimmed, not the other ASCII space.
 inline bool is_header_line(const unsigned char* first, const unsigned char* end) {
   if (first == end || *first != '[') return false;
-  const unsigned char* trimmed = end;
-  while (trimmed != first && (trimmed[-1] == ' ' || trimmed[-1] == '\t')) --trimmed;
+  const unsigned char* trimmed = is_header_blank(end[-1]) ? trim_header_blanks(first, end) : end;
   return trimmed - first >= 2 && trimmed[-1] == ']';
 }
 
