@@ -8,6 +8,7 @@
 #pragma once
 
 #include <bit>
+#include <type_traits>
 
 #include "simd/block.h"
 #include "simd/scan.h"
@@ -34,15 +35,29 @@ inline ScannedLine scan_line(const unsigned char* p, const unsigned char* last) 
   return classify_line(p, end, last, [&] { return skip_ascii_space(p, end); });
 }
 
+// No reader of its own for lines that start with a digit (see walk_section_lines).
+struct NoDigitLineReader {};
+
 // Walks lines from p, calling on_content(const ScannedLine&) for every content line, until a
-// header line (whose start is returned, unconsumed) or last.
-template <typename OnContent>
+// header line (whose start is returned, unconsumed) or last. A section may pass
+// on_digit_line(const unsigned char* line) -> next line start, which then reads every line that
+// starts with a digit by itself: such a line is never a header, blank or comment line, so it
+// needs no classification.
+template <typename OnContent, typename OnDigitLine = NoDigitLineReader>
 inline const unsigned char* walk_section_lines(const unsigned char* p, const unsigned char* last,
-                                               OnContent&& on_content) {
+                                               OnContent&& on_content,
+                                               OnDigitLine&& on_digit_line = {}) {
   while (p < last) {
-    if (is_line_end(*p)) {
+    const unsigned char c = *p;
+    if (is_line_end(c)) {
       ++p;
       continue;
+    }
+    if constexpr (!std::is_same_v<std::remove_cvref_t<OnDigitLine>, NoDigitLineReader>) {
+      if (static_cast<unsigned char>(c - '0') < 10) {
+        p = on_digit_line(p);
+        continue;
+      }
     }
     const ScannedLine line = scan_line(p, last);
     if (line.kind == LineKind::Header) return p;
