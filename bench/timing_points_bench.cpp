@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/line_scanner.h"
 #include "tarn/engine.h"
+#include "text/line_scanner.h"
 #include "timing/timing_point_line.h"
 #include "timing/timing_points.h"
 

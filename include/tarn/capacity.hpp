@@ -17,10 +17,10 @@
 //   VelocityPresets the most commas + 1 of any [Editor] line (the last VelocityPresets line
 //                   defines the list, cut at commas), and at least 3 for the default presets
 //
-// Sections are attributed with the engine's own line and header rules (tarn/lines.hpp), counting
-// every occurrence of a section whether or not it is requested or reached, so the bounds hold
-// whatever the flags. A line is counted whatever its text: comments and bad lines only make the
-// bound looser.
+// Sections are attributed with the engine's own line and header rules (the host and the engine
+// share one definition of them), counting every occurrence of a section whether or not it is
+// requested or reached, so the bounds hold whatever the flags. A line is counted whatever its
+// text: comments and bad lines only make the bound looser.
 #pragma once
 
 #include <cstdint>

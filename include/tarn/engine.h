@@ -97,6 +97,17 @@ typedef struct HitObject {
   StrView HitSample;
 } HitObject;
 
+/* Bits of HitObject.Type. The kind of an object is its first kind bit in the order circle,
+   slider, spinner, hold; the other bits are kept in Type but play no part in the kind. */
+enum {
+  HitObjectCircle = 1,
+  HitObjectSlider = 2,
+  HitObjectNewCombo = 4,
+  HitObjectSpinner = 8,
+  HitObjectComboOffsetMask = 0x70, /* ComboOffset, shifted left by 4 */
+  HitObjectHold = 128
+};
+
 typedef struct Slider {
   uint32_t FirstPoint;   /* index into ControlPoints */
   uint32_t PointCount;

@@ -2,9 +2,11 @@
 //
 // Which build: the AVX2 build when the processor has AVX2, BMI1, BMI2, LZCNT and POPCNT and the
 // operating system saves the 256-bit registers (cpuid and xgetbv), else the scalar build; both
-// give identical records. EngineOptions::backend forces one; so does the environment variable
-// TARN_BACKEND=scalar|avx2 when the options leave the choice open. With no explicit choice, an
-// AVX2 build that cannot be found falls back to the scalar build.
+// give identical records except for the two path counters (HitObjectFastPathCount and
+// HitObjectGeneralPathCount), which tell which reader took each line and so differ by design.
+// EngineOptions::backend forces one; so does the environment variable TARN_BACKEND=scalar|avx2 when
+// the options leave the choice open. With no explicit choice, an AVX2 build that cannot be found
+// falls back to the scalar build.
 //
 // Where the library is found, first match wins:
 //   1. EngineOptions::library: that file, nothing else;

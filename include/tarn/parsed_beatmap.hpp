@@ -26,10 +26,10 @@ inline std::string_view text(StrView v) noexcept {
 enum class ObjectKind : uint8_t { Circle, Slider, Spinner, Hold, None };
 
 inline ObjectKind kind_of(const HitObject& object) noexcept {
-  if (object.Type & 1) return ObjectKind::Circle;
-  if (object.Type & 2) return ObjectKind::Slider;
-  if (object.Type & 8) return ObjectKind::Spinner;
-  if (object.Type & 128) return ObjectKind::Hold;
+  if (object.Type & HitObjectCircle) return ObjectKind::Circle;
+  if (object.Type & HitObjectSlider) return ObjectKind::Slider;
+  if (object.Type & HitObjectSpinner) return ObjectKind::Spinner;
+  if (object.Type & HitObjectHold) return ObjectKind::Hold;
   return ObjectKind::None;  // never stored by the engine
 }
 

@@ -13,6 +13,5 @@
 #include "tarn/engine.h"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
-#include "tarn/lines.hpp"
 #include "tarn/parsed_beatmap.hpp"
 #include "tarn/reported_lines.hpp"

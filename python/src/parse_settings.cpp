@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "tarn/lines.hpp"
 
 namespace py = pybind11;
 

@@ -1,11 +1,15 @@
+// src/engine/: the top floor. The exported entry point, the driver that walks the preamble and
+// hands each requested section to its reader, and the end step. It may use every folder below:
+// the section readers (keyvalue/, timing/, hitobjects/), text/, values/ and simd/.
+//
 // One call: reads a whole beatmap text and fills the caller's record.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/key_value.h"
 #include "hitobjects/hit_objects.h"
+#include "keyvalue/key_value.h"
 #include "tarn/engine.h"
 
 namespace tarn {

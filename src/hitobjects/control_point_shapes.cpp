@@ -4,9 +4,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "hitobjects/point_digit_shuffles.h"
+#include "simd/near_end.h"
 
 namespace tarn {
 namespace {
@@ -73,10 +73,8 @@ bool matches(const WindowMasks& m, const PairShape& shape) {
 // The 16 bytes at p; near the line end the bytes before it in a zeroed block, so nothing at or past
 // end is read (a NUL byte is neither a digit nor a separator, so no shape runs past the line).
 __m128i load_window(const unsigned char* p, const unsigned char* end) {
-  if (end - p >= kWindow) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  alignas(16) unsigned char block[kWindow] = {};
-  std::memcpy(block, p, static_cast<std::size_t>(end - p));
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  static_assert(kWindow == 16);
+  return simd::load16_zero_padded(p, end);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "hitobjects/fast_leading_fields.h"
 
-#include <cstring>
+#include "simd/near_end.h"
 
 namespace tarn {
 
 #if TARN_AVX2
 
 __m256i load_window_near_input_end(const unsigned char* line, const unsigned char* input_last) {
-  alignas(32) unsigned char block[32] = {};
-  std::memcpy(block, line, static_cast<std::size_t>(input_last - line));
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+  return simd::load32_partial(line, input_last);
 }
 
 FastLeadingFields read_leading_fields_fast(const unsigned char* line, const unsigned char* line_end,

@@ -11,6 +11,7 @@
 #include "simd/backend.h"
 #include "simd/block.h"
 #include "simd/scan.h"
+#include "values/limits.h"
 
 #if TARN_AVX2
 #include "hitobjects/field_length_shuffle_table.h"
@@ -31,6 +32,41 @@ enum class FastLeadingFields {
   NotMatched,  // read the line through the general path
   Matched,     // *out holds the five fields
 };
+
+// The field lengths, four at once, from the comma positions p0..p3 packed in 16-bit lanes (p0
+// lowest): x 1-3, y 1-3, time 1-10 and type 1-3 digits. The lane differences are p0 = x, then
+// y + 1, t + 1, k + 1 (the comma counted), so the lanes must lie in 1-3, 2-4, 2-11, 2-4. Each
+// lane is below 2^15, and a lane's bit 15 (its "sign") says the bound failed:
+// - lower bounds: adding 0xFFFF to lane 0 carries out of it exactly when lane 0 >= 1; each higher
+//   lane adds 0xFFFD plus that carry, that is 0xFFFE (-2), and carries on exactly when it is >= 2.
+//   A lane below its bound keeps its sign bit set and stops the carry, which only makes the next
+//   lanes fail too. So no sign bit is set exactly when every lane meets its lower bound;
+// - upper bounds: adding 0x7FFC, 0x7FFB, 0x7FF4, 0x7FFB sets the sign bit exactly when the lane is
+//   above 3, 4, 11, 4; no lane carries (each sum stays below 2^16).
+[[gnu::always_inline]] inline constexpr bool leading_field_lengths_ok(uint64_t packed) {
+  const uint64_t lengths = packed - (packed << 16);
+  constexpr uint64_t kSigns = 0x8000800080008000ull;
+  return (((lengths + 0xFFFDFFFDFFFDFFFFull) | (lengths + 0x7FFB7FF47FFB7FFCull)) & kSigns) == 0;
+}
+
+namespace detail {
+
+// The check agrees with the plain bounds for every lane difference up to 15.
+constexpr bool leading_field_lengths_check_agrees() {
+  for (uint64_t a = 0; a < 16; ++a)
+    for (uint64_t b = 1; b < 16; ++b)
+      for (uint64_t c = 1; c < 16; ++c)
+        for (uint64_t d = 1; d < 16; ++d) {
+          const uint64_t p0 = a, p1 = p0 + b, p2 = p1 + c, p3 = p2 + d;
+          const bool plain =
+              a >= 1 && a <= 3 && b >= 2 && b <= 4 && c >= 2 && c <= 11 && d >= 2 && d <= 4;
+          if (leading_field_lengths_ok(p0 | p1 << 16 | p2 << 32 | p3 << 48) != plain) return false;
+        }
+  return true;
+}
+static_assert(leading_field_lengths_check_agrees());
+
+}  // namespace detail
 
 // line: first byte of the line; line_end: its CR/LF or the input end; input_last: the input end
 // (no byte at or past it is read).
@@ -96,20 +132,16 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   const uint64_t p3 = field_end(m);
   m &= m - 1;
   const uint64_t p4 = field_end(m);
-  // Lengths, four at once: lane differences of the packed positions; the first sum's carries
-  // test the lower bounds, the second sum the upper bounds (x 1-3, y 1-3, time 1-10, type 1-3).
   const uint64_t packed = p0 | p1 << 16 | p2 << 32 | p3 << 48;
-  const uint64_t lengths = packed - (packed << 16);
-  constexpr uint64_t kSigns = 0x8000800080008000ull;
-  const bool lengths_ok =
-      (((lengths + 0xFFFDFFFDFFFDFFFFull) | (lengths + 0x7FFB7FF47FFB7FFCull)) & kSigns) == 0;
+  const bool lengths_ok = leading_field_lengths_ok(packed);
   const int hit_sound_length = static_cast<int>(p4 - p3) - 1;
   // Every non-digit up to the type's comma is a comma.
   const uint64_t upto_type = (uint64_t{2} << p3) - 1;
   const bool commas_only = ((non_digits & ~commas) & upto_type) == 0;
   // The hit sound ends at the line end, a "," or a NUL byte (p4 is at most 32).
   const bool hit_sound_ends = ((uint64_t{commas | nuls | first_end} >> p4) & 1) != 0;
-  // One branch for every condition: which of them fails follows the order of the lines.
+  // The conditions are combined with "&" into one branch: a branch for each would follow which
+  // of them fails, and that follows the random order of the lines.
   if (!(lengths_ok & commas_only & hit_sound_ends &
         (static_cast<unsigned>(hit_sound_length - 1) < 2))) {
     return FastLeadingFields::NotMatched;
@@ -136,7 +168,7 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   if (time_length > 8) {
     time += int64_t{_mm_extract_epi32(high, 1)} * 100000000;
     // Out of range: the general reading rejects the line.
-    if (time > 2147483647) return FastLeadingFields::NotMatched;
+    if (time > int64_t{kMagnitudeLimit}) return FastLeadingFields::NotMatched;
   }
   out->x = static_cast<float>(_mm_cvtsi128_si32(low));
   out->y = static_cast<float>(_mm_extract_epi32(low, 1));

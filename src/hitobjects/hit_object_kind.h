@@ -4,17 +4,20 @@
 
 #include <cstdint>
 
+#include "tarn/engine.h"
+
 namespace tarn {
 
 enum class HitObjectKind { None, Circle, Slider, Spinner, Hold };
 
-inline constexpr int32_t kTypeCircle = 1;
-inline constexpr int32_t kTypeSlider = 2;
-inline constexpr int32_t kTypeNewCombo = 4;
-inline constexpr int32_t kTypeSpinner = 8;
-inline constexpr int32_t kTypeComboOffsetMask = 0x70;
+// The bits are the record's own (tarn/engine.h).
+inline constexpr int32_t kTypeCircle = HitObjectCircle;
+inline constexpr int32_t kTypeSlider = HitObjectSlider;
+inline constexpr int32_t kTypeNewCombo = HitObjectNewCombo;
+inline constexpr int32_t kTypeSpinner = HitObjectSpinner;
+inline constexpr int32_t kTypeComboOffsetMask = HitObjectComboOffsetMask;
 inline constexpr int kTypeComboOffsetShift = 4;
-inline constexpr int32_t kTypeHold = 128;
+inline constexpr int32_t kTypeHold = HitObjectHold;
 
 inline constexpr HitObjectKind hit_object_kind(int32_t type) {
   if (type & kTypeCircle) return HitObjectKind::Circle;

@@ -1,16 +1,16 @@
 #include "hitobjects/hit_object_line.h"
 
 #include "hitobjects/object_tail.h"
+#include "hitobjects/positions.h"
+#include "text/format_version.h"
 #include "values/integers.h"
+#include "values/limits.h"
 #include "values/reals.h"
 
 namespace tarn {
 namespace {
 
-constexpr float kPositionLimit = 131072.0f;
-constexpr double kTimeLimit = 2147483647.0;
-// Up to this format version positions are whole numbers, truncated toward zero.
-constexpr int32_t kLastIntegerPositionVersion = 127;
+constexpr double kTimeLimit = kMagnitudeLimitReal;
 
 // A field that must be followed by ",": returns the position after the comma, or nullptr.
 const unsigned char* expect_comma(const unsigned char* field, const unsigned char* after,
@@ -18,8 +18,6 @@ const unsigned char* expect_comma(const unsigned char* field, const unsigned cha
   if (after == field || after == end || *after != ',') return nullptr;
   return after + 1;
 }
-
-float truncate_position(float v) { return static_cast<float>(static_cast<int32_t>(v)); }
 
 }  // namespace
 
@@ -43,7 +41,7 @@ std::optional<HitObject> read_hit_object_line(Beatmap* out, HitObjectCounts* cou
   const unsigned char* after = parse_int_prefix(p, end, &hit_sound);
   if (after == p || (after != end && *after != ',')) return std::nullopt;
 
-  if (out->FormatVersion <= kLastIntegerPositionVersion) {
+  if (!positions_keep_fractions(out->FormatVersion)) {
     x = truncate_position(x);
     y = truncate_position(y);
   }

@@ -1,3 +1,7 @@
+// src/hitobjects/: [HitObjects]: the section loop, the leading fields and their vector fast
+// path, object tails, slider paths and hit samples. A section reader: it may use text/, values/
+// and simd/, never another section's folder nor engine/.
+//
 // [HitObjects]: circles, sliders, spinners and holds.
 #pragma once
 

@@ -1,4 +1,3 @@
-#include "engine/line_scanner.h"
 #include "hitobjects/fast_leading_fields.h"
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_object_line.h"
@@ -7,6 +6,7 @@
 #include "hitobjects/object_tail.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
+#include "text/line_scanner.h"
 
 namespace tarn {
 namespace {
@@ -34,25 +34,12 @@ struct SectionReader {
   }
 
 #if TARN_AVX2
-  // A circle stored straight into its slot: the fields are known, nothing can fail but room.
+  // The fields are known: nothing can fail but room.
   void store_circle(const LeadingFields& fields, StrView hit_sample) {
-    if (!has_room_for_hit_object(out, counts)) {
+    if (!tarn::store_circle(out, counts, fields.x, fields.y, fields.type, fields.hit_sound,
+                            fields.time, hit_sample, time_offset, &previous_spinner)) {
       ++rejected;
-      return;
     }
-    HitObject* slot = out->HitObjects.data + counts->hit_objects;
-    const double time = fields.time + static_cast<double>(time_offset);
-    slot->X = fields.x;
-    slot->Y = fields.y;
-    slot->Type = fields.type;
-    slot->HitSound = fields.hit_sound;
-    slot->Time = time;
-    slot->EndTime = time;
-    slot->SliderIndex = -1;
-    set_combo(slot, counts->hit_objects == 0, previous_spinner);
-    slot->HitSample = hit_sample;
-    ++counts->hit_objects;
-    previous_spinner = false;
   }
 
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
@@ -103,35 +90,28 @@ const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* co
                                                const unsigned char* first,
                                                const unsigned char* last, int32_t time_offset) {
   SectionReader reader{out, counts, time_offset, last_stored_is_spinner(out, counts)};
-  const unsigned char* p = first;
-  while (p < last) {
-    const unsigned char c = *p;
-    if (c == '\r' || c == '\n') {
-      ++p;
-      continue;
-    }
+  const auto on_content = [&](const ScannedLine& line) {
+    reader.read_general_line(line.first, line.end);
+  };
 #if TARN_AVX2
-    // A line that starts with a digit is a data line (no header, blank or comment line does);
-    // its first 32 bytes serve the line-end search and the fast reading alike.
-    if (static_cast<unsigned char>(c - '0') < 10) {
-      const LineWindow window = load_line_window(p, last);
-      LeadingFields fields;
-      const unsigned char* end;
-      if (read_window_leading_fields(window, p, &fields) == FastLeadingFields::Matched) {
-        end = reader.read_fast_line(fields, window, p, last);
-      } else {
-        end = line_end_after_window(window, p, last);
-        reader.read_general_line(p, end);
-      }
-      p = next_line_start(end, last);
-      continue;
+  // The first 32 bytes of a line that starts with a digit serve the line-end search and the fast
+  // reading alike.
+  const auto on_digit_line = [&](const unsigned char* line) {
+    const LineWindow window = load_line_window(line, last);
+    LeadingFields fields;
+    const unsigned char* end;
+    if (read_window_leading_fields(window, line, &fields) == FastLeadingFields::Matched) {
+      end = reader.read_fast_line(fields, window, line, last);
+    } else {
+      end = line_end_after_window(window, line, last);
+      reader.read_general_line(line, end);
     }
+    return next_line_start(end, last);
+  };
+  const unsigned char* const p = walk_section_lines(first, last, on_content, on_digit_line);
+#else
+  const unsigned char* const p = walk_section_lines(first, last, on_content);
 #endif
-    const ScannedLine line = scan_line(p, last);
-    if (line.kind == LineKind::Header) break;
-    if (line.kind == LineKind::Content) reader.read_general_line(line.first, line.end);
-    p = line.next;
-  }
   out->HitObjectFastPathCount += reader.fast;
   out->ErrorCount += reader.rejected;
   return p;

@@ -8,6 +8,7 @@
 #include "simd/scan.h"
 #include "simd/splat.h"
 #include "values/digit_chunk.h"
+#include "values/limits.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -28,7 +29,7 @@ bool check_hit_sample_fields(const unsigned char* p, const unsigned char* last, 
     for (; p != last && is_digit(*p); ++p) {
       value = value * 10 + static_cast<uint64_t>(*p - '0');
       // Checked per digit, so the accumulator never comes near overflowing.
-      if (value > 2147483647u) return false;
+      if (value > kMagnitudeLimit) return false;
     }
     if (p == digits) return false;
     p = skip_ascii_space(p, last);

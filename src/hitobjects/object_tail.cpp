@@ -7,13 +7,14 @@
 #include "hitobjects/short_numbers.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
+#include "values/limits.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
 namespace tarn {
 namespace {
 
-constexpr double kTimeLimit = 2147483647.0;
+constexpr double kTimeLimit = kMagnitudeLimitReal;
 
 // [first, end): the hit sample and whatever follows it. The common forms are settled inline, the
 // rest by cut_hit_sample.

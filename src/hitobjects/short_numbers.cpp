@@ -1,14 +1,12 @@
 #include "hitobjects/short_numbers.h"
 
 #include "values/digit_chunk.h"
+#include "values/exact_decimal.h"
 
 namespace tarn {
 namespace {
 
 constexpr uint64_t kChunkScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-// The same divisors as the general decimal reading, so the quotient is the same double.
-constexpr double kPowersOfTen[9] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-constexpr uint64_t kLargestExactMantissa = uint64_t{1} << 53;
 
 // A chunk of eight digits may be the start of a longer run, which the short readers leave alone.
 bool run_goes_on(const unsigned char* p, const DigitChunk& chunk, const unsigned char* end) {
@@ -50,7 +48,7 @@ const unsigned char* read_short_length(const unsigned char* p, const unsigned ch
   if (mantissa > kLargestExactMantissa) return nullptr;
   // The general decimal reading: the exact mantissa, divided once by an exact power of ten.
   double value = static_cast<double>(mantissa);
-  if (fraction_digits != 0) value /= kPowersOfTen[fraction_digits];
+  if (fraction_digits != 0) value /= kExactPowersOfTen[fraction_digits];
   if (!(value <= limit)) return nullptr;  // the general reader decides (and rejects)
   *out = value;
   return q;

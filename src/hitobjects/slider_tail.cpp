@@ -5,10 +5,12 @@
 #include "hitobjects/control_point_shapes.h"
 #include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
+#include "hitobjects/positions.h"
 #include "hitobjects/short_numbers.h"
 #include "hitobjects/slider_tail_masks.h"
 #include "simd/backend.h"
 #include "simd/scan.h"
+#include "text/format_version.h"
 #include "values/integers.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
@@ -16,11 +18,8 @@
 namespace tarn {
 namespace {
 
-constexpr float kPositionLimit = 131072.0f;
 constexpr double kLengthLimit = 131072.0;
 constexpr int64_t kSlidesLimit = 9000;
-// From this format version on, positions keep their fraction and a path may hold several segments.
-constexpr int32_t kFractionalVersion = 128;
 
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_curve_letter(unsigned char c) {
@@ -67,8 +66,6 @@ const unsigned char* read_curve(const unsigned char* p, const unsigned char* end
   }
   return p;
 }
-
-float truncate_position(float v) { return static_cast<float>(static_cast<int32_t>(v)); }
 
 // p: the byte after "|". Reads "x:y", appends the point and returns the position after it, or
 // nullptr. The line must go on after a point (a slider has more fields after its path).
@@ -148,7 +145,7 @@ template <bool kShortcuts>
                                              HitObject* object, const unsigned char* p,
                                              const unsigned char* end) {
   SliderBuild build{out, counts, counts->control_points, counts->path_segments,
-                    out->FormatVersion >= kFractionalVersion};
+                    positions_keep_fractions(out->FormatVersion)};
 
   // 1. Curve letter and optional degree.
   if (p == end || !is_curve_letter(*p) || end - p < 2) return false;
@@ -259,14 +256,6 @@ bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitO
                                      const unsigned char* p, const unsigned char* end) {
   return read_slider_tail_with<true>(out, counts, object, p, end);
 }
-
-#if !TARN_AVX2
-// The vector build reads the common lines from byte-class masks first (slider_tail_masks.cpp).
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
-  return read_slider_tail_with<true>(out, counts, object, p, end);
-}
-#endif
 
 bool read_slider_tail_general(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                               const unsigned char* p, const unsigned char* end) {

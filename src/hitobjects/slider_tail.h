@@ -3,20 +3,34 @@
 #pragma once
 
 #include "hitobjects/hit_objects.h"
+#include "simd/backend.h"
 #include "tarn/engine.h"
 
 namespace tarn {
 
-// p: the curve letter (the byte after the "," that follows the hit sound); end: the line end.
-// On success the control points, path segments and the Slider are stored, their counts raised,
-// and SliderIndex and HitSample of object set. On failure returns false with every count as it
-// was at entry.
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end);
-
 // read_slider_tail without the mask reading of the common lines first: what it falls back to.
 bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                                      const unsigned char* p, const unsigned char* end);
+
+#if TARN_AVX2
+// The common lines read from byte-class masks (slider_tail_masks.cpp); every other line is
+// handed on to read_slider_tail_with_shortcuts from inside, so the common line costs one call.
+bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                                 const unsigned char* p, const unsigned char* end);
+#endif
+
+// The one entry of the slider reading. p: the curve letter (the byte after the "," that follows
+// the hit sound); end: the line end. On success the control points, path segments and the Slider
+// are stored, their counts raised, and SliderIndex and HitSample of object set. On failure
+// returns false with every count as it was at entry.
+inline bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                             const unsigned char* p, const unsigned char* end) {
+#if TARN_AVX2
+  return read_slider_tail_from_masks(out, counts, object, p, end);
+#else
+  return read_slider_tail_with_shortcuts(out, counts, object, p, end);
+#endif
+}
 
 // The same reading with every point and number through the general readers and every edge-set
 // entry through the full validation. It gives the same results; it is kept to check that.

@@ -11,7 +11,9 @@
 
 #include "hitobjects/point_digit_shuffles.h"
 #include "hitobjects/slider_tail.h"
+#include "simd/near_end.h"
 #include "simd/splat.h"
+#include "values/exact_decimal.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -19,10 +21,6 @@ namespace {
 
 constexpr double kLengthLimit = 131072.0;
 constexpr uint32_t kSlidesLimit = 9000;
-constexpr uint64_t kLargestExactMantissa = uint64_t{1} << 53;
-// The same divisors as the general decimal reading, so the quotient is the same double.
-constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 constexpr uint32_t kWindow = 64;
 // Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
@@ -30,15 +28,6 @@ constexpr uint32_t kShortTail = 32;
 
 // Shuffle indices: loaded at 16 + k, byte j takes byte j + k (zero past 15); loaded at n, the
 // first n bytes move to the top of the vector and zeros come in below them.
-alignas(16) constexpr int8_t kSlides[48] = {
-    -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128};
-
-__m128i slide_indices(const int8_t* at) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
 constexpr bool is_curve_letter(unsigned char c) {
   return c == 'B' || c == 'C' || c == 'L' || c == 'P';
 }
@@ -77,9 +66,9 @@ struct Classes {
 // The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
 // ends there is loaded and its masks shifted down, so no load passes the end.
 [[gnu::always_inline]] inline Classes classify_block(const TailBytes& t, uint32_t at) {
-  const uint32_t load_at = at + 32 <= t.readable ? at : t.readable - 32;
-  return classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + load_at)),
-                  at - load_at);
+  uint32_t skip;
+  const __m256i v = simd::load32_backed_up(t.data, at, t.readable, &skip);
+  return classify(v, skip);
 }
 
 // The classes of the 64 bytes from offset `at`.
@@ -97,17 +86,14 @@ struct Classes {
 
 // The 16 bytes at offset `at` (at < length); bytes past what may be read come in as zeros.
 [[gnu::always_inline]] inline __m128i load_16(const TailBytes& t, uint32_t at) {
-  if (at + 16 <= t.readable) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + at));
-  const uint32_t load_at = t.readable - 16;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + load_at));
-  return _mm_shuffle_epi8(v, slide_indices(kSlides + 16 + (at - load_at)));
+  return simd::load16_sliding(t.data, at, t.readable);
 }
 
 // The mantissa of `count` (1 to 16) digits at the start of text, right-aligned by the shuffle and
 // combined in pairs, quads and octets.
 [[gnu::always_inline]] inline uint64_t decimal_mantissa(__m128i text, uint32_t count) {
   const __m128i digits = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-  const __m128i aligned = _mm_shuffle_epi8(digits, slide_indices(kSlides + count));
+  const __m128i aligned = _mm_shuffle_epi8(digits, simd::slide_control(count));
   const __m128i pairs = _mm_maddubs_epi16(aligned, _mm_set1_epi16(0x010A));  // 10, 1
   const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
   const __m128i packed = _mm_packus_epi32(quads, quads);
@@ -158,8 +144,7 @@ template <bool kFallback>
     // masks come from the register, the later loads from the copy.
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    const __m128i rest =
-        _mm_shuffle_epi8(last, slide_indices(kSlides + 16 + (kShortTail - length)));
+    const __m128i rest = _mm_shuffle_epi8(last, simd::slide_control(16 + (kShortTail - length)));
     const __m256i v = _mm256_set_m128i(rest, head);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 2), _mm256_setzero_si256());
@@ -298,7 +283,7 @@ template <bool kFallback>
     const uint64_t mantissa = decimal_mantissa(digits, digit_count);
     if (mantissa > kLargestExactMantissa) return decline();
     // Dividing by 1e0 leaves the value as it is.
-    length_value = static_cast<double>(mantissa) / kPowersOfTen[fraction_len];
+    length_value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_len];
     if (!(length_value <= kLengthLimit)) return decline();
 
     // 4. Edge sounds (any text), edge sets and hit sample: the next three comma-separated views.
@@ -369,8 +354,8 @@ bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
   return read_tail_from_masks<false>(out, counts, object, p, end);
 }
 
-bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                      const unsigned char* p, const unsigned char* end) {
+bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                                 const unsigned char* p, const unsigned char* end) {
   return read_tail_from_masks<true>(out, counts, object, p, end);
 }
 

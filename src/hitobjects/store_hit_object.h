@@ -82,4 +82,27 @@ inline bool store_hit_object(Beatmap* out, HitObjectCounts* counts, const HitObj
   return true;
 }
 
+// A circle whose fields a fast reader has read, written straight into its slot: the same object
+// store_hit_object completes from them, without building it first. Returns false, storing
+// nothing, when HitObjects is full.
+inline bool store_circle(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
+                         int32_t hit_sound, double time, StrView hit_sample, int32_t time_offset,
+                         bool* previous_spinner) {
+  if (!has_room_for_hit_object(out, counts)) return false;
+  HitObject* slot = out->HitObjects.data + counts->hit_objects;
+  const double start = time + static_cast<double>(time_offset);
+  slot->X = x;
+  slot->Y = y;
+  slot->Type = type;
+  slot->HitSound = hit_sound;
+  slot->Time = start;
+  slot->EndTime = start;
+  slot->SliderIndex = -1;
+  set_combo(slot, counts->hit_objects == 0, *previous_spinner);
+  slot->HitSample = hit_sample;
+  ++counts->hit_objects;
+  *previous_spinner = false;
+  return true;
+}
+
 }  // namespace tarn

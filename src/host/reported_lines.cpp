@@ -2,38 +2,10 @@
 
 #include <string>
 
-#include "tarn/lines.hpp"
+#include "text/lines.h"
 
 namespace tarn {
 namespace {
-
-// Follows the driver's decisions at each header line: parse, skip, or stop for good.
-class SectionDispatch {
- public:
-  explicit SectionDispatch(ParseFlags flags)
-      : flags_(flags), remaining_(flags & ParseAllSections) {}
-
-  // At a header line; returns the section whose lines are now parsed (None: not parsed).
-  Section enter(Section named) {
-    if (stopped_) return Section::None;
-    const uint64_t bit = section_flag(named);
-    if (named == Section::None) {
-      if (!(flags_ & ContinuePastUnknownSections) && remaining_ == 0) stopped_ = true;
-      return Section::None;
-    }
-    if (!(flags_ & bit)) {
-      if (remaining_ == 0) stopped_ = true;
-      return Section::None;
-    }
-    remaining_ &= ~bit;
-    return named;
-  }
-
- private:
-  ParseFlags flags_;
-  uint64_t remaining_;
-  bool stopped_ = false;
-};
 
 struct Tally {
   uint32_t errors = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tarn/capacity.hpp"
-#include "tarn/lines.hpp"
+#include "text/lines.h"
 
 namespace tarn {
 namespace {
@@ -37,22 +37,6 @@ BarsAndCommas count_bars_and_commas(std::string_view text) {
     n.commas += c == ',';
   }
   return n;
-}
-
-bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-// The engine reads the format version from a preamble content line holding "osu file format v"
-// followed by an optional sign and at least one digit.
-bool is_version_line(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && is_ascii_space(static_cast<unsigned char>(line[i]))) ++i;
-  if (i == line.size() || line.substr(i, 2) == "//") return false;
-  constexpr std::string_view magic = "osu file format v";
-  const std::size_t at = line.find(magic);
-  if (at == std::string_view::npos) return false;
-  std::size_t p = at + magic.size();
-  if (p < line.size() && (line[p] == '+' || line[p] == '-')) ++p;
-  return p < line.size() && line[p] >= '0' && line[p] <= '9';
 }
 
 }  // namespace

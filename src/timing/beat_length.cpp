@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "values/limits.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
@@ -25,7 +26,7 @@ const unsigned char* parse_beat_length(const unsigned char* first, const unsigne
     *out = std::numeric_limits<double>::quiet_NaN();
     return skip_ascii_space(p + 3, last);
   }
-  return parse_double_limited(first, last, out, 2147483647.0);
+  return parse_double_limited(first, last, out, kMagnitudeLimitReal);
 }
 
 }  // namespace tarn

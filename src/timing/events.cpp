@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "engine/line_scanner.h"
-#include "engine/tables.h"
 #include "simd/scan.h"
+#include "text/line_scanner.h"
+#include "timing/event_types.h"
+#include "values/limits.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
@@ -12,7 +13,7 @@ namespace tarn {
 
 namespace {
 
-constexpr double kTimeLimit = 2147483647.0;
+constexpr double kTimeLimit = kMagnitudeLimitReal;
 
 // The file-name column: the second column after the type word, blank-trimmed, without one pair
 // of enclosing double quotes. Returns false when the line has no such column.

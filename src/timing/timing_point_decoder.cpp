@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/near_end.h"
+#include "values/exact_decimal.h"
 #include "values/reals.h"
 
 namespace tarn {
@@ -61,9 +63,6 @@ alignas(16) constexpr auto kRightAlign8 = make_right_align8();
 constexpr uint64_t kPow10[14] = {
     1,        10,        100,        1000,        10000,        100000,        1000000,
     10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
-constexpr double kPow10Real[14] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
-                                   1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
-constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
 
 inline uint64_t mask64(__m256i lo, __m256i hi) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
@@ -96,8 +95,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
   alignas(32) unsigned char copy[80];
   const unsigned char* src = first;
   if (buffer_end - first < 80) {
-    std::memset(copy, 0, sizeof copy);
-    std::memcpy(copy, first, len);
+    simd::copy_zero_padded(copy, sizeof copy, first, end);
     src = copy;
   }
   const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
@@ -200,13 +198,13 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
                             static_cast<uint64_t>(wide[4]) * 100000000u +
                             static_cast<uint64_t>(wide[5]);
   double beat_length;
-  if (mantissa > kMaxExactMantissa) {
+  if (mantissa > kLargestExactMantissa) {
     // Beyond 2^53 the quotient would round twice; take the correctly rounded conversion.
     const unsigned char* const beat_end = first + c[1];
     if (parse_double_prefix(first + beat_first, beat_end, &beat_length) != beat_end) return false;
   } else {
     beat_length = static_cast<double>(mantissa);
-    if (frac_len != 0) beat_length /= kPow10Real[frac_len];
+    if (frac_len != 0) beat_length /= kExactPowersOfTen[frac_len];
     if (negative) beat_length = -beat_length;
   }
 
@@ -217,7 +215,7 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
     for (unsigned i = 0; i < time_frac_len; ++i) {
       mantissa_of_time = mantissa_of_time * 10 + (src[time_int_len + 1 + i] - '0');
     }
-    time = static_cast<double>(mantissa_of_time) / kPow10Real[time_frac_len];
+    time = static_cast<double>(mantissa_of_time) / kExactPowersOfTen[time_frac_len];
   }
 
   out->Time = time;

@@ -1,6 +1,7 @@
 // One-pass vector decoder for the common shape of a timing-point line: 15 to 64 bytes, exactly
-// seven commas, column 1 of 1 to 8 digits, column 2 an optional "-", 1 to 8 digits and an
-// optional "." with up to 13 digits (18 digits at most), columns 3 to 8 of 1 to 4 digits each.
+// seven commas, column 1 of 1 to 8 digits and an optional "." with 1 to 7 digits, column 2 an
+// optional "-", 1 to 8 digits and an optional "." with up to 13 digits (18 digits at most),
+// columns 3 to 8 of 1 to 4 digits each.
 // Only in the vector build; the scalar build reads every line with the general reader.
 #pragma once
 

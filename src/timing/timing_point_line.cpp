@@ -7,6 +7,7 @@
 #include "timing/beat_length.h"
 #include "timing/timing_point_decoder.h"
 #include "values/integers.h"
+#include "values/limits.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
@@ -14,7 +15,7 @@ namespace tarn {
 
 namespace {
 
-constexpr double kTimeLimit = 2147483647.0;
+constexpr double kTimeLimit = kMagnitudeLimitReal;
 
 // An integer column must be one integer with nothing but ASCII space around it.
 inline bool read_whole_int(const unsigned char* first, const unsigned char* end, int64_t* out) {

@@ -1,6 +1,6 @@
 #include "timing/timing_points.h"
 
-#include "engine/line_scanner.h"
+#include "text/line_scanner.h"
 #include "timing/timing_point_line.h"
 
 namespace tarn {

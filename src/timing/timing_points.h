@@ -1,3 +1,7 @@
+// src/timing/: [TimingPoints] (line reader, vector decoder, beat lengths) and [Events] (with its
+// type-word table). A section reader: it may use text/, values/ and simd/, never another
+// section's folder nor engine/.
+//
 // [TimingPoints]: one TimingPoint per line.
 #pragma once
 

@@ -1,19 +1,16 @@
 // Short plain decimals without the general conversion. With at most 18 digits the mantissa fits
-// 64 bits; with a mantissa of at most 2^53 it converts to double exactly, and 10^frac (frac <= 18)
-// is exact too, so one IEEE division gives the correctly rounded value, the same as fast_float's.
+// 64 bits; the exact-decimal rule (values/exact_decimal.h) then gives the correctly rounded value
+// in one division, the same as fast_float's.
 #include "values/digit_chunk.h"
+#include "values/exact_decimal.h"
 #include "values/reals.h"
 
 namespace tarn {
 namespace {
 
 constexpr int kLargestDigitCount = 18;
-constexpr uint64_t kLargestMantissa = uint64_t{1} << 53;
 
 constexpr uint64_t kChunkScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-constexpr double kPowersOfTen[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
 // Appends the run of digits at p to the mantissa, eight at a time. False when the total digit
 // count passes the limit (the general route must take over).
@@ -48,9 +45,9 @@ const unsigned char* DecimalFastPath::read(const unsigned char* first, const uns
   }
   if (digit_count == 0) return nullptr;  // ".", a sign alone, a word: not ours to judge
   if (p != last && is_exponent_mark(*p)) return nullptr;
-  if (mantissa > kLargestMantissa) return nullptr;
+  if (mantissa > kLargestExactMantissa) return nullptr;
   double value = static_cast<double>(mantissa);
-  if (fraction_digits != 0) value /= kPowersOfTen[fraction_digits];
+  if (fraction_digits != 0) value /= kExactPowersOfTen[fraction_digits];
   *out = negative ? -value : value;
   return p;
 }

@@ -1,13 +1,14 @@
 #include "values/integers.h"
 
 #include "values/digit_chunk.h"
+#include "values/limits.h"
 #include "values/whitespace.h"
 
 namespace tarn {
 namespace {
 
 constexpr uint64_t kLargestBeforeMultiply = 0x1999999999999999ull;  // (2^64 - 1) / 10
-constexpr uint64_t kLargestMagnitude = 2147483647;
+constexpr uint64_t kLargestMagnitude = kMagnitudeLimit;
 
 }  // namespace
 

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "values/general_conversion.h"
+#include "values/limits.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
 namespace tarn {
 namespace {
 
-constexpr double kLargestFieldMagnitude = 2147483647.0;
+constexpr double kLargestFieldMagnitude = kMagnitudeLimitReal;
 
 bool is_sign(unsigned char c) { return c == '+' || c == '-'; }
 

@@ -1,3 +1,6 @@
+// src/values/: white-space classes and trims, integer and real-number readers, the exact-decimal
+// fast path. Used by text/ and every section reader; it may use only simd/.
+//
 // The three white-space classes of the format and the skips and trims built on them. Each parser
 // uses exactly one class in each place, so the class is part of every grammar:
 //   ASCII space: bytes 9 to 13 and 32;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/key_value.h"
+#include "keyvalue/key_value.h"
 #include "support/parse.h"
 
 namespace tarn {

@@ -1,4 +1,4 @@
-#include "engine/line_scanner.h"
+#include "text/line_scanner.h"
 
 #include <gtest/gtest.h>
 

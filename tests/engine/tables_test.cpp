@@ -1,4 +1,6 @@
-#include "engine/tables.h"
+#include "keyvalue/key_tables.h"
+#include "text/section_table.h"
+#include "timing/event_types.h"
 
 #include <gtest/gtest.h>
 

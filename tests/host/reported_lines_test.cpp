@@ -27,7 +27,7 @@ constexpr std::string_view kMap =
 TEST(ReportedLines, NumbersSectionsAndTextOfEveryCountedLine) {
   for (const Engine& engine : runnable_engines()) {
     ParseOptions options;
-    options.flags = ParseAllSections & ~section_flag(Section::Colours);
+    options.flags = ParseAllSections & ~static_cast<ParseFlags>(ParseColours);
     const ParsedBeatmap map = engine.parse(kMap, options);
     ASSERT_EQ(map->ErrorCount, 2u);
     ASSERT_EQ(map->UnhandledEventCount, 1u);

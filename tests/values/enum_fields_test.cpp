@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/tables.h"
-#include "values/enum_fields.h"
-#include "values/field_handlers.h"
+#include "keyvalue/enum_fields.h"
+#include "keyvalue/field_handlers.h"
+#include "keyvalue/key_tables.h"
 
 namespace tarn {
 namespace {

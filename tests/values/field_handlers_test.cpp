@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/tables.h"
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
+#include "keyvalue/key_tables.h"
 
 namespace tarn {
 namespace {

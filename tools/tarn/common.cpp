@@ -9,23 +9,24 @@
 namespace tarn::tool {
 namespace {
 
-struct SectionName {
-  const char* name;
-  Section section;
-};
-constexpr SectionName kSectionNames[] = {
-    {"general", Section::General},   {"editor", Section::Editor},
-    {"metadata", Section::Metadata}, {"difficulty", Section::Difficulty},
-    {"events", Section::Events},     {"timingpoints", Section::TimingPoints},
-    {"colours", Section::Colours},   {"hitobjects", Section::HitObjects},
-};
-
 std::string lower_without_separators(std::string word) {
   std::string out;
   for (char c : word)
     if (c != '-' && c != '_' && c != ' ')
       out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// A section's name on the command line: its header word in lower case ("hitobjects").
+std::string command_line_name(Section section) {
+  const std::string_view header = section_header(section);
+  return lower_without_separators(std::string(header.substr(1, header.size() - 2)));
+}
+
+Section section_named_on_command_line(const std::string& key) {
+  for (unsigned s = 1; s <= kSectionCount; ++s)
+    if (key == command_line_name(static_cast<Section>(s))) return static_cast<Section>(s);
+  return Section::None;
 }
 
 }  // namespace
@@ -53,20 +54,22 @@ ParseFlags parse_section_names(const std::string& list) {
       continue;
     }
     const std::string british = key == "colors" ? "colours" : key;
-    auto it = std::find_if(std::begin(kSectionNames), std::end(kSectionNames),
-                           [&](const SectionName& s) { return british == s.name; });
-    if (it == std::end(kSectionNames))
+    const Section section = section_named_on_command_line(british);
+    if (section == Section::None)
       throw std::invalid_argument("unknown section \"" + word +
                                   "\" (known: " + section_names_help() + ")");
-    flags |= section_flag(it->section);
+    flags |= section_flag(section);
   }
   return flags;
 }
 
 std::string section_names_help() {
   std::string out;
-  for (const SectionName& s : kSectionNames) out += std::string(out.empty() ? "" : ",") + s.name;
-  return out + ",all";
+  for (unsigned s = 1; s <= kSectionCount; ++s) {
+    out += command_line_name(static_cast<Section>(s));
+    out += ',';
+  }
+  return out + "all";
 }
 
 std::optional<Buffer> read_input(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tarn/tarn.hpp"
+#include "text/lines.h"
 
 namespace tarn::tool {
 

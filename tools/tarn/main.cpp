@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", "tarn 0.1.0");
   app.footer(
-      "Exit status: 0 when no line was rejected, 1 when some line was, 2 on unreadable input.\n"
+      "Exit status: 2 on unreadable input; check and scan exit 1 when some line was rejected and\n"
+      "0 when none was; dump exits 0 once it has printed the record, rejected lines or not.\n"
       "The AVX2 engine build is used when the processor supports it; --scalar forces the scalar "
       "build.\nTARN_ENGINE_DIR names the directory holding the engine libraries.");
 

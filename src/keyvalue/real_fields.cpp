@@ -2,7 +2,7 @@
 // hold exactly the float nearest to the text, widened, so 5.1 is stored as 5.099999904632568.
 #include <optional>
 
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
 #include "values/reals.h"
 
 namespace tarn {

@@ -2,7 +2,8 @@
 // grammar and differ only in what they store.
 #include <optional>
 
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
+#include "text/format_version.h"
 #include "values/integers.h"
 
 namespace tarn {
@@ -43,10 +44,12 @@ bool handle_audio_lead_in(Beatmap* out, uint64_t length, const unsigned char* te
 bool handle_preview_time(Beatmap* out, uint64_t length, const unsigned char* text) {
   const std::optional<int32_t> v = read_int(length, text);
   if (!v) return false;
-  // Old formats counted from 24 ms later; -1 means "no preview" and is never shifted. The sum
+  // Shifted like every time of an old format, except -1, which means "no preview". The sum
   // wraps in 32 bits, as the format's own arithmetic does.
-  if (out->FormatVersion <= 4 && *v != -1) {
-    out->PreviewTime = static_cast<int32_t>(static_cast<uint32_t>(*v) + 24u);
+  const int32_t offset = old_format_time_offset(out->FormatVersion);
+  if (offset != 0 && *v != -1) {
+    out->PreviewTime =
+        static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(offset));
   } else {
     out->PreviewTime = *v;
   }

@@ -1,10 +1,14 @@
+// src/keyvalue/: the key/value sections and [Colours], with the field handlers and the key
+// tables they use. A section reader: it may use text/, values/ and simd/, never another
+// section's folder nor engine/.
+//
 // [General], [Editor], [Metadata] and [Difficulty]: lines of key, ":" and value.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/section_id.h"
 #include "tarn/engine.h"
+#include "text/lines.h"
 
 namespace tarn {
 
@@ -26,7 +30,7 @@ struct KeyValue {
 KeyValue split_key_value(const unsigned char* first, const unsigned char* last);
 
 // Handles one content line of a key/value section (the whole line, leading space included).
-void parse_key_value_line(Beatmap* out, KeyValueState* state, SectionId section,
+void parse_key_value_line(Beatmap* out, KeyValueState* state, Section section,
                           const unsigned char* first, const unsigned char* last);
 
 }  // namespace tarn

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/hash_table.h"
 #include "tarn/engine.h"
+#include "text/hash_table.h"
 
 namespace tarn {
 

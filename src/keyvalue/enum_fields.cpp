@@ -1,10 +1,10 @@
 // SampleSet and Countdown: a number or table words.
-#include "values/enum_fields.h"
+#include "keyvalue/enum_fields.h"
 
 #include <cstring>
 
-#include "engine/tables.h"
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
+#include "keyvalue/key_tables.h"
 #include "values/whitespace.h"
 
 namespace tarn {

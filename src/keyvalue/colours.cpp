@@ -1,6 +1,6 @@
 // [Colours]: "key : red,green,blue[,alpha]". The colour is checked before the key, so a
 // malformed colour counts whatever its key; only Combo1 to Combo8 are kept.
-#include "engine/colours.h"
+#include "keyvalue/colours.h"
 
 #include <cstring>
 #include <optional>

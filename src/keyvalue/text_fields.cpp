@@ -1,6 +1,6 @@
 // Text fields keep the trimmed value as a view into the input: not unquoted, split or checked.
 // UseSkinSprites is a flag read from the first byte only.
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
 
 namespace tarn {
 namespace {

@@ -2,11 +2,11 @@
 // key in the section's table and let its handler store the value. ApproachRate and
 // VelocityPresets are not in the tables; they are handled here because their values reach the
 // record only at the end step.
-#include "engine/key_value.h"
+#include "keyvalue/key_value.h"
 
 #include <cstring>
 
-#include "engine/tables.h"
+#include "keyvalue/key_tables.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
@@ -70,25 +70,25 @@ KeyValue split_key_value(const unsigned char* first, const unsigned char* last) 
                   trim_unicode_space(make_view(colon + 1, last)), true};
 }
 
-void parse_key_value_line(Beatmap* out, KeyValueState* state, SectionId section,
+void parse_key_value_line(Beatmap* out, KeyValueState* state, Section section,
                           const unsigned char* first, const unsigned char* last) {
   const KeyValue kv = split_key_value(first, last);
   if (!kv.ok) return;  // no ":": ignored without a count
   switch (section) {
-    case SectionId::General:
+    case Section::General:
       call_handler(out, GeneralKeyTable, kv);
       return;
-    case SectionId::Editor:
+    case Section::Editor:
       if (key_is(kv.key, "VelocityPresets", 15)) {
         read_velocity_presets(out, state, kv.value);
       } else {
         call_handler(out, EditorKeyTable, kv);
       }
       return;
-    case SectionId::Metadata:
+    case Section::Metadata:
       call_handler(out, MetadataKeyTable, kv);
       return;
-    case SectionId::Difficulty:
+    case Section::Difficulty:
       if (key_is(kv.key, "ApproachRate", 12)) {
         read_approach_rate(out, state, kv.value);
       } else {

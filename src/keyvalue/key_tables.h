@@ -1,27 +1,16 @@
-// The eight constant word tables of the format, built at compile time from their word lists.
+// The word tables of the key/value sections: the keys of each section with their field
+// handlers, and the words of the SampleSet and Countdown values. Built at compile time from their
+// word lists.
 #pragma once
 
 #include <array>
 
-#include "engine/hash_table.h"
-#include "timing/events.h"
-#include "values/field_handlers.h"
+#include "keyvalue/field_handlers.h"
+#include "text/hash_table.h"
 
 namespace tarn {
 
 using FieldKeyEntry = KeyEntry<FieldHandler>;
-using EventKeyEntry = KeyEntry<EventHandler>;
-
-inline constexpr auto SectionTable = make_hash_table(std::array<EnumEntry, 8>{{
-    {0, "[General]", 1, 0},
-    {0, "[Editor]", 2, 0},
-    {0, "[Metadata]", 3, 0},
-    {0, "[Difficulty]", 4, 0},
-    {0, "[Events]", 5, 0},
-    {0, "[TimingPoints]", 6, 0},
-    {0, "[Colours]", 7, 0},
-    {0, "[HitObjects]", 8, 0},
-}});
 
 inline constexpr auto GeneralKeyTable = make_hash_table(std::array<FieldKeyEntry, 17>{{
     {0, "AudioFilename", &handle_audio_filename, 0},
@@ -86,26 +75,15 @@ inline constexpr auto CountdownTable = make_hash_table(std::array<EnumEntry, 4>{
     {0, "DoubleSpeed", 3, 0},
 }});
 
-inline constexpr auto EventTypeTable = make_hash_table(std::array<EventKeyEntry, 5>{{
-    {0, "0", &on_background_event, 0},
-    {0, "1", &on_video_event, 0},
-    {0, "Video", &on_video_event, 0},
-    {0, "2", &on_break_event, 0},
-    {0, "Break", &on_break_event, 0},
-}});
-
 // Shapes the format fixes.
-static_assert(SectionTable.slots.size() == 16 && SectionTable.longest == 14);
 static_assert(GeneralKeyTable.slots.size() == 64 && GeneralKeyTable.longest == 24);
 static_assert(EditorKeyTable.slots.size() == 16 && EditorKeyTable.longest == 15);
 static_assert(MetadataKeyTable.slots.size() == 32 && MetadataKeyTable.longest == 13);
 static_assert(DifficultyKeyTable.slots.size() == 16 && DifficultyKeyTable.longest == 17);
 static_assert(SampleSetTable.slots.size() == 8 && SampleSetTable.longest == 6);
 static_assert(CountdownTable.slots.size() == 8 && CountdownTable.longest == 11);
-static_assert(EventTypeTable.slots.size() == 16 && EventTypeTable.longest == 5);
 static_assert(SampleSetTable.slots == std::array<uint64_t, 8>{0, 0, 2, 1, 0, 3, 4, 0});
 static_assert(CountdownTable.slots == std::array<uint64_t, 8>{0, 0, 2, 1, 4, 0, 0, 3});
-static_assert(SectionTable.slots[6] == 3 && SectionTable.slots[7] == 4 && SectionTable.slots[8] == 5);
-static_assert(fnv1a("[General]") == 0x74C1F7BD && fnv1a("None") == 0x304FF7FB);
+static_assert(fnv1a("None") == 0x304FF7FB);
 
 }  // namespace tarn
