@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,6 @@ std::optional<Buffer> read_input(const std::filesystem::path& path);
 // Prints a warning when the input has neither a version line nor a section header, and a note
 // when it has sections but no version line.
 void warn_if_not_beatmap(const std::filesystem::path& path, const Survey& survey,
-                         int32_t assumed_version);
+                         int32_t assumed_version, std::ostream& err = std::cerr);
 
 }  // namespace tarn::tool
