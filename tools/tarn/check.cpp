@@ -94,7 +94,6 @@ int worse(int a, int b) {
 int run_check(const CheckOptions& options) {
   std::optional<Engine> engine = load_engine(options.scalar);
   if (!engine) return Unreadable;
-  report_shrunk_inputs_cleanly();
   const FileList list = collect_beatmaps(options.files);
   int status = list.complete ? Clean : Unreadable;
   const unsigned workers = worker_count(options.jobs, list.files.size());

@@ -71,7 +71,7 @@ std::string section_names_help() {
 
 std::optional<Buffer> read_input(const std::filesystem::path& path) {
   try {
-    return Buffer::read_file(path);
+    return Buffer::open_file(path);
   } catch (const Error& e) {
     std::cerr << "tarn: " << e.what() << "\n";
     return std::nullopt;

@@ -23,7 +23,8 @@ std::optional<Engine> load_engine(bool scalar);
 ParseFlags parse_section_names(const std::string& list);
 std::string section_names_help();
 
-// Reads a file for a subcommand; prints "tarn: PATH: <why>" and returns nothing on failure.
+// Reads (or, from 8 MiB, maps) a file for a subcommand; prints "tarn: PATH: <why>" and returns
+// nothing on failure.
 std::optional<Buffer> read_input(const std::filesystem::path& path);
 
 // Prints a warning when the input has neither a version line nor a section header, and a note

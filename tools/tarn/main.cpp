@@ -6,6 +6,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "input_reader.hpp"
 
 int main(int argc, char** argv) {
   using namespace tarn::tool;
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : Unreadable;
   }
 
+  report_shrunk_inputs_cleanly();
   try {
     if (*dump_cmd) {
       if (!sections.empty())
