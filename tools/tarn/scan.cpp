@@ -16,6 +16,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "input_reader.hpp"
 #include "record_json.hpp"
 
 namespace tarn::tool {
@@ -63,16 +64,16 @@ Json metadata_json(const ParsedBeatmap& map) {
   return j;
 }
 
-void analyse(const Engine& engine, const fs::path& file, const std::string& relative,
-             bool want_jsonl, FileResult& r) {
+void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
+             const std::string& relative, bool want_jsonl, FileResult& r) {
   Json line = Json::object();
   line["path"] = json_text(relative);
   try {
-    Buffer input = Buffer::read_file(file);
+    const std::span<const unsigned char> input = reader.read(file);
     r.bytes = input.size();
     r.readable = true;
     const auto start = std::chrono::steady_clock::now();
-    const ParsedBeatmap map = engine.parse(std::move(input));
+    const ParsedBeatmap map = engine.parse(input);
     r.parse_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.looks_like_beatmap = map.survey().looks_like_beatmap();
@@ -213,9 +214,10 @@ int run_scan(const ScanOptions& options) {
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < jobs; ++w) {
     workers.emplace_back([&] {
+      InputReader reader;  // memory kept from file to file
       for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
         FileResult r;
-        analyse(*engine, files[i].second, files[i].first, want_jsonl, r);
+        analyse(*engine, reader, files[i].second, files[i].first, want_jsonl, r);
         r.done = true;
         std::lock_guard lock(mutex);
         results[i] = std::move(r);
