@@ -6,7 +6,8 @@
 #                                          directory and removed afterwards)
 #
 # Prints the best wall time of RUNS runs (default 3) per command and, when /usr/bin/time exists,
-# the peak resident memory of that run. PYTHON picks the interpreter that writes the file.
+# the processor time and peak resident memory of that run (the mapped file counts in it). On a
+# busy shared machine the processor times are the steadier figures. PYTHON picks the interpreter that writes the file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=${1:-1024}
@@ -37,25 +38,28 @@ lines=$(wc -l <"$work/clean.osu")
 echo "file: $(du -m "$work/clean.osu" | cut -f1) MB, $lines lines (storyboard lines are unhandled events)"
 
 measure() {  # label, command...
-  local label=$1 best="" rss="" start took
+  local label=$1 best="" rss="" cpu="" start took
   shift
   for ((i = 0; i < runs; i++)); do
     rm -f "$work/rss"
     start=${EPOCHREALTIME/./}
     if [[ -x /usr/bin/time ]]; then
-      /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>"$work/err" || true
+      /usr/bin/time -f "%M %U %S" -o "$work/rss" "$@" >/dev/null 2>"$work/err" || true
     else
       "$@" >/dev/null 2>"$work/err" || true
     fi
     took=$((${EPOCHREALTIME/./} - start))
     if [[ -z $best ]] || ((took < best)); then
       best=$took
-      rss=""
-      [[ -s $work/rss ]] && rss=$(($(tail -n 1 "$work/rss") / 1024))
+      rss="" cpu=""
+      if [[ -s $work/rss ]]; then
+        read -r kb user system < <(tail -n 1 "$work/rss")
+        rss=$((kb / 1024)) cpu="$user user + $system system"
+      fi
     fi
   done
-  printf "%-46s %4d.%02d s%s\n" "$label" $((best / 1000000)) $((best % 1000000 / 10000)) \
-    "${rss:+, peak $rss MB}"
+  printf "%-46s %4d.%02d s%s%s\n" "$label" $((best / 1000000)) $((best % 1000000 / 10000)) \
+    "${cpu:+ ($cpu)}" "${rss:+, peak $rss MB}"
 }
 
 measure "cat (reading only)" cat "$work/clean.osu"

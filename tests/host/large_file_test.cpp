@@ -17,21 +17,10 @@ namespace tarn::test {
 namespace {
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TARN_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TARN_TEST_SANITIZED 1
-#endif
-#endif
-
 // Large enough to show the shape of a storyboard-heavy file; just above the mapping threshold in
 // the sanitizer builds, where every byte costs many times more.
-#ifdef TARN_TEST_SANITIZED
-constexpr std::size_t kTargetBytes = Buffer::kMapFrom + (1 << 20);
-#else
-constexpr std::size_t kTargetBytes = std::size_t{100} << 20;
-#endif
+constexpr std::size_t kTargetBytes =
+    kSanitizedBuild ? Buffer::kMapFrom + (1 << 20) : std::size_t{100} << 20;
 
 struct LargeFile {
   fs::path path;

@@ -121,7 +121,8 @@ TEST(ReportedLines, FindsWhatAParsePerLineFinds) {
     for (const char* header : headers) {
       text += header;
       text += terminators[random() % 4];
-      const int lines = 50000 + static_cast<int>(random() % 20000);
+      // Over a chunk of the search per section, except in the slow sanitizer builds.
+      const int lines = (kSanitizedBuild ? 2000 : 50000) + static_cast<int>(random() % 20000);
       for (int i = 0; i < lines; ++i) {
         const bool is_bad = static_cast<int>(random() % 100000) < density;
         text += is_bad ? bad[random() % 4] : good[random() % 7];
