@@ -150,8 +150,9 @@ class LineJudge {
       const Byte* chunk_end = static_cast<std::size_t>(last - first) <= kChunkBytes
                                   ? last
                                   : line_start_near(first, last, first + kChunkBytes);
-      fit_arrays(first, chunk_end);
-      bisect(first, chunk_end, parse_range(first, chunk_end));
+      fill_scratch(first, chunk_end);
+      fit_arrays();
+      bisect(first, chunk_end, parse_scratch());
       first = chunk_end;
     }
   }
@@ -161,10 +162,9 @@ class LineJudge {
     return (report_.rejected ? t.errors : 0) + (report_.unhandled ? t.unhandled : 0);
   }
 
-  // Sizes the arrays for every range inside [first, last) by the sizing pass over the chunk, so
-  // that no element finds its array full (which would count as an error of its own).
-  void fit_arrays(const Byte* first, const Byte* last) {
-    fill_scratch(first, last);
+  // Sizes the arrays for every range inside the chunk in the scratch buffer by the sizing pass
+  // over it, so that no element finds its array full (which would count as an error of its own).
+  void fit_arrays() {
     const Capacities c = survey(scratch_).capacities;
     grow(breaks_, c.breaks);
     grow(colours_, c.combo_colours);
@@ -196,6 +196,10 @@ class LineJudge {
 
   Tally parse_range(const Byte* first, const Byte* last) {
     fill_scratch(first, last);
+    return parse_scratch();
+  }
+
+  Tally parse_scratch() {
     Beatmap r = defaults_;
     r.Breaks = out_array(breaks_);
     r.ComboColours = out_array(colours_);
