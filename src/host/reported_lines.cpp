@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "tarn/lines.hpp"
@@ -136,7 +137,8 @@ class LineJudge {
         out_(out),
         line_cursor_(map.input().data()),
         still_to_find_{report.rejected ? map->ErrorCount : 0,
-                       report.unhandled ? map->UnhandledEventCount : 0} {
+                       report.unhandled ? map->UnhandledEventCount : 0},
+        file_capacities_(map.survey().capacities) {
     // Sections are parsed without their preamble: the version comes from the whole parse.
     defaults_.FormatVersion = map->FormatVersion;
   }
@@ -162,29 +164,35 @@ class LineJudge {
     return (report_.rejected ? t.errors : 0) + (report_.unhandled ? t.unhandled : 0);
   }
 
-  // Sizes the arrays for every range inside the chunk in the scratch buffer by the sizing pass
-  // over it, so that no element finds its array full (which would count as an error of its own).
+  // Sizes the arrays for every range inside the chunk in the scratch buffer, so that no element
+  // finds its array full (which would count as an error of its own). The whole file's capacities
+  // bound any part of it, and every element takes at least one byte of its own line, so the
+  // smaller of the two is enough. The memory is left uninitialised: only what the engine writes
+  // is ever touched.
   void fit_arrays() {
-    const Capacities c = survey(scratch_).capacities;
-    grow(breaks_, c.breaks);
-    grow(colours_, c.combo_colours);
-    grow(timing_points_, c.timing_points);
-    grow(hit_objects_, c.hit_objects);
-    grow(sliders_, c.sliders);
-    grow(segments_, c.path_segments);
-    grow(points_, c.control_points);
-    grow(presets_, c.velocity_presets);
+    const Capacities& file = file_capacities_;
+    const uint64_t bytes = scratch_.size() + 1;
+    breaks_.fit(std::min(file.breaks, bytes));
+    colours_.fit(std::min(file.combo_colours, bytes));
+    timing_points_.fit(std::min(file.timing_points, bytes));
+    hit_objects_.fit(std::min(file.hit_objects, bytes));
+    sliders_.fit(std::min(file.sliders, bytes));
+    segments_.fit(std::min(file.path_segments, bytes));
+    points_.fit(std::min(file.control_points, bytes));
+    presets_.fit(std::min(file.velocity_presets, bytes));
   }
 
   template <typename T>
-  static void grow(std::vector<T>& array, uint64_t capacity) {
-    if (array.size() < capacity) array.resize(static_cast<std::size_t>(capacity));
-  }
-
-  template <typename T>
-  static OutArray<T> out_array(std::vector<T>& array) {
-    return {array.data(), array.size()};
-  }
+  struct Array {
+    std::unique_ptr<T[]> data;
+    uint64_t capacity = 0;
+    void fit(uint64_t wanted) {
+      if (wanted <= capacity) return;
+      data.reset(new T[static_cast<std::size_t>(wanted)]);  // default-initialised: untouched
+      capacity = wanted;
+    }
+    OutArray<T> out() { return {data.get(), capacity}; }
+  };
 
   void fill_scratch(const Byte* first, const Byte* last) {
     const std::string_view header = section_header(section_);
@@ -201,14 +209,14 @@ class LineJudge {
 
   Tally parse_scratch() {
     Beatmap r = defaults_;
-    r.Breaks = out_array(breaks_);
-    r.ComboColours = out_array(colours_);
-    r.TimingPoints = out_array(timing_points_);
-    r.HitObjects = out_array(hit_objects_);
-    r.Sliders = out_array(sliders_);
-    r.PathSegments = out_array(segments_);
-    r.ControlPoints = out_array(points_);
-    r.VelocityPresets = out_array(presets_);
+    r.Breaks = breaks_.out();
+    r.ComboColours = colours_.out();
+    r.TimingPoints = timing_points_.out();
+    r.HitObjects = hit_objects_.out();
+    r.Sliders = sliders_.out();
+    r.PathSegments = segments_.out();
+    r.ControlPoints = points_.out();
+    r.VelocityPresets = presets_.out();
     r.ErrorCount = 0;
     r.UnhandledEventCount = 0;
     r.HitObjectFastPathCount = 0;
@@ -270,14 +278,15 @@ class LineJudge {
   Tally still_to_find_;
   Section section_ = Section::None;
   std::vector<Byte> scratch_;
-  std::vector<BreakPeriod> breaks_;
-  std::vector<ComboColour> colours_;
-  std::vector<TimingPoint> timing_points_;
-  std::vector<HitObject> hit_objects_;
-  std::vector<Slider> sliders_;
-  std::vector<PathSegment> segments_;
-  std::vector<ControlPoint> points_;
-  std::vector<double> presets_;
+  Capacities file_capacities_;
+  Array<BreakPeriod> breaks_;
+  Array<ComboColour> colours_;
+  Array<TimingPoint> timing_points_;
+  Array<HitObject> hit_objects_;
+  Array<Slider> sliders_;
+  Array<PathSegment> segments_;
+  Array<ControlPoint> points_;
+  Array<double> presets_;
 };
 
 }  // namespace
