@@ -37,6 +37,13 @@ void write_summary(std::ostream& out, const std::string& name, const Beatmap& b,
       << plural(b.UnhandledEventCount, "unhandled event", "unhandled events") << "\n";
 }
 
+int report_unreadable(const std::string& name, const std::string& why, const CheckOptions& options,
+                      std::ostream& out, std::ostream& err) {
+  err << "tarn: " << why << "\n";
+  if (options.json) write_check_json_error(out, name, why);
+  return Unreadable;
+}
+
 // Checks one file, writing its report to out and its messages to err; returns its status.
 int check_file(const Engine& engine, const std::filesystem::path& path, const CheckOptions& options,
                InputReader& reader, std::ostream& out, std::ostream& err) {
@@ -45,9 +52,7 @@ int check_file(const Engine& engine, const std::filesystem::path& path, const Ch
   try {
     input = reader.read(path);
   } catch (const Error& e) {
-    err << "tarn: " << e.what() << "\n";
-    if (options.json) write_check_json_error(out, name, e.what());
-    return Unreadable;
+    return report_unreadable(name, e.what(), options, out, err);
   }
   const ParseOptions parse;
   const ParsedBeatmap map = engine.parse(input, parse);
@@ -94,27 +99,31 @@ int worse(int a, int b) {
 int run_check(const CheckOptions& options) {
   std::optional<Engine> engine = load_engine(options.scalar);
   if (!engine) return Unreadable;
-  const FileList list = collect_beatmaps(options.files);
-  int status = list.complete ? Clean : Unreadable;
-  const unsigned workers = worker_count(options.jobs, list.files.size());
+  const std::vector<BatchFile> files = collect_beatmaps(options.files);
+  int status = Clean;
+  const unsigned workers = worker_count(options.jobs, files.size());
   std::vector<InputReader> readers(workers);
-  ProgressBar progress(list.files.size(), options.progress);
+  ProgressBar progress(files.size(), options.progress);
+  auto check = [&](std::size_t i, unsigned worker, std::ostream& out, std::ostream& err) {
+    const BatchFile& file = files[i];
+    if (!file.problem.empty())
+      return report_unreadable(file.path.string(), file.problem, options, out, err);
+    return check_file(*engine, file.path, options, readers[worker], out, err);
+  };
 
   if (workers == 1) {
     // Written as found, so that a file with a great many reported lines is never held whole.
     run_in_order<int>(
-        list.files.size(), 1, progress,
-        [&](std::size_t i, unsigned) {
-          return check_file(*engine, list.files[i].path, options, readers[0], std::cout, std::cerr);
-        },
+        files.size(), 1, progress,
+        [&](std::size_t i, unsigned) { return check(i, 0, std::cout, std::cerr); },
         [&](std::size_t, int& file_status) { status = worse(status, file_status); });
   } else {
     run_in_order<FileOutcome>(
-        list.files.size(), workers, progress,
+        files.size(), workers, progress,
         [&](std::size_t i, unsigned worker) {
           std::ostringstream out, err;
           FileOutcome r;
-          r.status = check_file(*engine, list.files[i].path, options, readers[worker], out, err);
+          r.status = check(i, worker, out, err);
           r.out = std::move(out).str();
           r.err = std::move(err).str();
           return r;

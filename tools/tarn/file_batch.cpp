@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <iostream>
 
 namespace tarn::tool {
 namespace fs = std::filesystem;
@@ -20,12 +19,12 @@ bool is_beatmap_name(const fs::path& path) {
 
 }  // namespace
 
-FileList collect_beatmaps(const std::vector<fs::path>& arguments) {
-  FileList list;
+std::vector<BatchFile> collect_beatmaps(const std::vector<fs::path>& arguments) {
+  std::vector<BatchFile> files;
   for (const fs::path& argument : arguments) {
     std::error_code ec;
     if (!fs::is_directory(argument, ec)) {
-      list.files.push_back({argument});
+      files.push_back({argument, {}});
       continue;
     }
     std::vector<std::pair<std::string, fs::path>> found;
@@ -36,17 +35,14 @@ FileList collect_beatmaps(const std::vector<fs::path>& arguments) {
       if (it->is_regular_file(type_ec) && is_beatmap_name(it->path()))
         found.emplace_back(it->path().lexically_relative(argument).generic_string(), it->path());
     }
-    if (ec) {
-      std::cerr << "tarn: " << argument.string() << ": " << ec.message() << "\n";
-      list.complete = false;
-    } else if (found.empty()) {
-      std::cerr << "tarn: " << argument.string() << ": no .osu file under this directory\n";
-      list.complete = false;
-    }
     std::sort(found.begin(), found.end());
-    for (auto& [relative, path] : found) list.files.push_back({std::move(path)});
+    for (auto& [relative, path] : found) files.push_back({std::move(path), {}});
+    if (ec)
+      files.push_back({argument, argument.string() + ": " + ec.message()});
+    else if (found.empty())
+      files.push_back({argument, argument.string() + ": no .osu file under this directory"});
   }
-  return list;
+  return files;
 }
 
 unsigned worker_count(unsigned jobs, std::size_t files) {

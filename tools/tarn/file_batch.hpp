@@ -16,18 +16,14 @@ namespace tarn::tool {
 
 struct BatchFile {
   std::filesystem::path path;
-};
-
-struct FileList {
-  std::vector<BatchFile> files;
-  bool complete = true;  // false: some argument could not be walked (the reason was printed)
+  std::string problem;  // non-empty: a directory that could not be walked or holds no .osu file
 };
 
 // The files to work on, in the order given: a file argument stands for itself whatever its name
 // (missing ones too, so that they are reported in their place); a directory stands for every
-// regular .osu file under it (any letter case), sorted by relative path. A directory without
-// one is reported and makes the list incomplete.
-FileList collect_beatmaps(const std::vector<std::filesystem::path>& arguments);
+// regular .osu file under it (any letter case), sorted by relative path, or for one entry with a
+// problem when it cannot be walked or holds none.
+std::vector<BatchFile> collect_beatmaps(const std::vector<std::filesystem::path>& arguments);
 
 // The number of workers for `jobs` (0: every core) and `files` files.
 unsigned worker_count(unsigned jobs, std::size_t files);
