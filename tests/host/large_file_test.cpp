@@ -75,6 +75,7 @@ InputSpan span_of(const ParsedBeatmap& map) { return {map.input().data(), map.in
 TEST(LargeFile, EveryWayOfReadingGivesTheSameRecord) {
   const LargeFile& file = large_file();
   EXPECT_TRUE(Buffer::open_file(file.path).is_mapped());
+  EXPECT_FALSE(Buffer::open_file(TARN_EXAMPLE_BEATMAP).is_mapped());  // small files are read
   EXPECT_FALSE(Buffer::read_file(file.path).is_mapped());
   for (const Engine& engine : runnable_engines()) {
     const ParsedBeatmap reference = engine.parse(std::string_view(file.text));
