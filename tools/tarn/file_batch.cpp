@@ -8,16 +8,12 @@
 
 namespace tarn::tool {
 namespace fs = std::filesystem;
-namespace {
-
 bool is_beatmap_name(const fs::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == ".osu";
 }
-
-}  // namespace
 
 std::vector<BatchFile> collect_beatmaps(const std::vector<fs::path>& arguments) {
   std::vector<BatchFile> files;
@@ -50,10 +46,22 @@ unsigned worker_count(unsigned jobs, std::size_t files) {
   return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, files)));
 }
 
-ProgressBar::ProgressBar(std::size_t total, bool enabled)
-    : total_(total), enabled_(enabled && total > 1 && ::isatty(STDERR_FILENO)) {}
+ProgressBar::ProgressBar(std::size_t total, bool enabled, const char* plain_verb)
+    : total_(total),
+      enabled_(enabled && total > 1 && ::isatty(STDERR_FILENO)),
+      plain_verb_(enabled && total > 0 && !::isatty(STDERR_FILENO) ? plain_verb : nullptr) {}
 
 void ProgressBar::update(std::size_t done) {
+  if (plain_verb_) {
+    const std::size_t tenth = done * 10 / total_;
+    if (tenth > last_tenth_ || (done == total_ && !plain_finished_)) {
+      last_tenth_ = tenth;
+      plain_finished_ = done == total_;
+      std::fprintf(stderr, "%s %zu/%zu files (%zu%%)\n", plain_verb_, done, total_,
+                   done * 100 / total_);
+    }
+    return;
+  }
   if (!enabled_) return;
   const int width = 40;
   const int filled = static_cast<int>(width * done / total_);

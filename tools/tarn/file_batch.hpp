@@ -19,6 +19,9 @@ struct BatchFile {
   std::string problem;  // non-empty: a directory that could not be walked or holds no .osu file
 };
 
+// A name ending in .osu, in any letter case.
+bool is_beatmap_name(const std::filesystem::path& path);
+
 // The files to work on, in the order given: a file argument stands for itself whatever its name
 // (missing ones too, so that they are reported in their place); a directory stands for every
 // regular .osu file under it (any letter case), sorted by relative path, or for one entry with a
@@ -28,10 +31,11 @@ std::vector<BatchFile> collect_beatmaps(const std::vector<std::filesystem::path>
 // The number of workers for `jobs` (0: every core) and `files` files.
 unsigned worker_count(unsigned jobs, std::size_t files);
 
-// A progress bar on standard error, shown only when it is a terminal.
+// Progress on standard error: a bar when it is a terminal; elsewhere nothing, or with a verb a
+// plain line at every tenth of the way ("scanned 4/10 files (40%)").
 class ProgressBar {
  public:
-  ProgressBar(std::size_t total, bool enabled);
+  ProgressBar(std::size_t total, bool enabled, const char* plain_verb = nullptr);
   void update(std::size_t done);
   // Clears the bar before other output.
   void clear();
@@ -40,7 +44,10 @@ class ProgressBar {
  private:
   std::size_t total_;
   bool enabled_;
+  const char* plain_verb_;  // null: no plain lines
   bool shown_ = false;
+  std::size_t last_tenth_ = 0;
+  bool plain_finished_ = false;
 };
 
 // Runs work(index, worker) for every index below `count` on `workers` threads (worker is the
