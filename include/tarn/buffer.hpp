@@ -39,6 +39,14 @@ class TARN_API Buffer {
   // Maps a regular file read-only. The file must not shrink while the mapping lives (the kernel
   // would then fault on access): prefer read_file unless the file is large and stable.
   static Buffer map_file(const std::filesystem::path& path);
+  // Regular files of kMapFrom bytes or more are mapped (map_file), anything else is read
+  // (read_file). Reading a large file into fresh memory costs a page fault per page of the copy,
+  // several times what parsing it costs; a mapping costs only what the page cache hands over.
+  // The price of the mapping is map_file's rule: the file must not shrink while the Buffer (or
+  // the ParsedBeatmap holding it) lives. Use read_file for large files that may be rewritten in
+  // place meanwhile.
+  static constexpr std::size_t kMapFrom = std::size_t{8} << 20;
+  static Buffer open_file(const std::filesystem::path& path);
   static Buffer copy_of(std::span<const unsigned char> bytes);
   static Buffer copy_of(std::string_view text);
 

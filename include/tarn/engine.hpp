@@ -73,7 +73,8 @@ class TARN_API Engine {
   const = delete;
   // Parses bytes the result then owns.
   ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) const;
-  // Reads a file (Buffer::read_file) and parses it. Throws Error on unreadable input.
+  // Reads or maps a file (Buffer::open_file: files of 8 MiB and more are mapped, and must then
+  // not shrink while the result lives) and parses it. Throws Error on unreadable input.
   ParsedBeatmap parse_file(const std::filesystem::path& path,
                            const ParseOptions& options = {}) const;
 

@@ -1,8 +1,13 @@
 // The lines behind a parse's counters: which lines the engine rejected (ErrorCount) and which
 // event lines it did not handle (UnhandledEventCount), with their numbers and text.
 //
-// The engine only counts. Every rejection rule is local to one line, so a line of a parsed section
-// is judged by parsing it again on its own, under the file's format version and in its section.
+// The engine only counts. Every rejection rule is local to one line, so the counts of a range of
+// lines of one section are the sums of the counts of its lines, and a range can be judged by
+// parsing it again on its own, after its section's header, under the file's format version. The
+// search follows the counts: sections are parsed again in chunks, a chunk that counts something is
+// split in halves while a half counts something, and only the lines left at the end are parsed one
+// by one. A file with one bad line costs about two parses of it; a file with no counted line costs
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +29,20 @@ struct ReportedLine {
   std::string_view text;  // the line without its terminator: a view into map.input()
 };
 
+// Which lines to look for. Leaving out the unhandled event lines saves the search for them, which
+// matters for files with large storyboards: every storyboard line is an unhandled event line.
+struct ReportOptions {
+  bool rejected = true;
+  bool unhandled = true;
+};
+
 // The reported lines of `map`, in input order (a line that is both rejected and unhandled appears
-// once for each). `parsed_with` must hold the flags `map` was parsed with, so that the same
-// sections are judged; only lines of sections the parse read are looked at. Costs nothing when
-// both counters of `map` are 0.
+// once for each). `parsed_with` must hold the options `map` was parsed with, so that the same
+// sections are judged under the same defaults; only lines of sections the parse read are looked
+// at. Costs nothing when the counters asked for are 0 in `map`, and stops once the lines found
+// account for them. Thread-safe: one call per map, any number of calls at once.
 TARN_API std::vector<ReportedLine> reported_lines(const Engine& engine, const ParsedBeatmap& map,
-                                                  const ParseOptions& parsed_with = {});
+                                                  const ParseOptions& parsed_with = {},
+                                                  const ReportOptions& report = {});
 
 }  // namespace tarn

@@ -118,6 +118,14 @@ Buffer Buffer::map_file(const std::filesystem::path& path) {
   return buffer;
 }
 
+Buffer Buffer::open_file(const std::filesystem::path& path) {
+  struct stat st {};
+  FileDescriptor file = open_for_reading(path, st);
+  if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= kMapFrom)
+    return map_file(path);
+  return read_file(path);
+}
+
 Buffer Buffer::copy_of(std::span<const unsigned char> bytes) {
   Buffer buffer;
   buffer.storage_.reset(allocate(bytes.size()));

@@ -47,7 +47,7 @@ ParsedBeatmap Engine::parse(Buffer input, const ParseOptions& options) const {
 
 ParsedBeatmap Engine::parse_file(const std::filesystem::path& path,
                                  const ParseOptions& options) const {
-  return parse(Buffer::read_file(path), options);
+  return parse(Buffer::open_file(path), options);
 }
 
 ParsedBeatmap Engine::parse_owned(Buffer owned, std::span<const unsigned char> bytes,

@@ -110,6 +110,8 @@ class SectionDispatch {
     }
     return Section::None;
   }
+  // A walk through enter() has met the header that ends the parse.
+  constexpr bool stopped() const { return stopped_; }
 
  private:
   ParseFlags flags_;

@@ -6,7 +6,23 @@
 
 #include "tarn/tarn.hpp"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARN_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARN_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace tarn::test {
+
+// Under the sanitizers every byte parsed costs many times more: the tests of large inputs shrink
+// their inputs there.
+#ifdef TARN_TEST_SANITIZED
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
 
 inline EngineOptions with_backend(Backend backend) {
   EngineOptions o;

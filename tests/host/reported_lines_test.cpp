@@ -2,7 +2,11 @@
 // text, and adding up to the whole-file counters.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "engines.h"
+#include "text/lines.h"
 
 namespace tarn::test {
 namespace {
@@ -61,6 +65,85 @@ TEST(ReportedLines, NoneWhenTheCountersAreZero) {
       parse(std::string_view("osu file format v14\n[HitObjects]\n1,2,3,1,0\n"));
   EXPECT_EQ(map->ErrorCount, 0u);
   EXPECT_TRUE(reported_lines(Engine::shared(), map).empty());
+}
+
+// The plain way to find the lines: every line of a parsed section parsed alone. Slow, but with
+// nothing to get wrong beyond the engine's own line and header rules.
+std::vector<ReportedLine> one_parse_per_line(const Engine& engine, const ParsedBeatmap& map) {
+  std::vector<ReportedLine> out;
+  for_each_line(map.input(), [&](const Line& line) {
+    if (line.header || line.section == Section::None) return;
+    const std::string alone = "osu file format v" + std::to_string(map->FormatVersion) + "\n" +
+                              std::string(section_header(line.section)) + "\n" +
+                              std::string(line.text);
+    const ParsedBeatmap one = engine.parse(std::string_view(alone));
+    const std::string_view header = section_header(line.section);
+    if (one->ErrorCount)
+      out.push_back({line.number, header, LineVerdict::Rejected, one->ErrorCount, line.text});
+    if (one->UnhandledEventCount)
+      out.push_back(
+          {line.number, header, LineVerdict::Unhandled, one->UnhandledEventCount, line.text});
+  });
+  return out;
+}
+
+void expect_same_lines(const std::vector<ReportedLine>& got,
+                       const std::vector<ReportedLine>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].number, want[i].number) << i;
+    EXPECT_EQ(got[i].section, want[i].section) << i;
+    EXPECT_EQ(got[i].verdict, want[i].verdict) << i;
+    EXPECT_EQ(got[i].count, want[i].count) << i;
+    EXPECT_EQ(got[i].text.data(), want[i].text.data()) << i;
+    EXPECT_EQ(got[i].text, want[i].text) << i;
+  }
+}
+
+// Files of a few MB (several chunks per section) with bad lines alone, in clusters, at chunk
+// edges and nowhere, under every line terminator, sections met twice: the search finds exactly
+// the lines a parse per line finds.
+TEST(ReportedLines, FindsWhatAParsePerLineFinds) {
+  std::mt19937 random(15);
+  const char* good[] = {"256,192,1000,1,0,0:0:0:0:",
+                        "0,500,4,2,1,60,1,0",
+                        "Sprite,Foreground,Centre,\"a.png\",320,240",
+                        " M,0,1000,2000,320,240",
+                        "2,100,200",
+                        "// a comment",
+                        "   "};
+  const char* bad[] = {"256,192,x,1,0", "oops", "2,100", "1000"};
+  const char* terminators[] = {"\n", "\r\n", "\r", "\n\n"};
+  const char* headers[] = {"[HitObjects]", "[TimingPoints]", "[Events]", "[Events]",
+                           "[HitObjects]"};
+  for (int density : {2, 300}) {  // bad lines per 100 000
+    std::string text = "\xEF\xBB\xBFosu file format v14\n";
+    for (const char* header : headers) {
+      text += header;
+      text += terminators[random() % 4];
+      // Over a chunk of the search per section, except in the slow sanitizer builds.
+      const int lines = (kSanitizedBuild ? 2000 : 50000) + static_cast<int>(random() % 20000);
+      for (int i = 0; i < lines; ++i) {
+        const bool is_bad = static_cast<int>(random() % 100000) < density;
+        text += is_bad ? bad[random() % 4] : good[random() % 7];
+        text += terminators[random() % 4];
+      }
+    }
+    text += "256,192,x,1,0";  // the last line, without a terminator
+    for (const Engine& engine : runnable_engines()) {
+      const ParsedBeatmap map = engine.parse(Buffer::copy_of(text));
+      const std::vector<ReportedLine> want = one_parse_per_line(engine, map);
+      SCOPED_TRACE("density " + std::to_string(density));
+      expect_same_lines(reported_lines(engine, map), want);
+
+      // Only the rejected lines, when the unhandled ones are not wanted.
+      std::vector<ReportedLine> rejected;
+      for (const ReportedLine& line : want)
+        if (line.verdict == LineVerdict::Rejected) rejected.push_back(line);
+      expect_same_lines(reported_lines(engine, map, {}, {.rejected = true, .unhandled = false}),
+                        rejected);
+    }
+  }
 }
 
 }  // namespace

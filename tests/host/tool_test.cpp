@@ -215,12 +215,110 @@ TEST(ToolCheck, ExitStatusSaysCleanRejectedOrUnreadable) {
   EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
   EXPECT_NE(ok.out.find(clean.string() + ": format v14"), std::string::npos) << ok.out;
   EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(scratch() / "nope.osu")).status, 2);
-  EXPECT_EQ(tarn("check " + quoted(scratch())).status, 2);
+  // A directory stands for the .osu files under it; one without any is unreadable input.
+  const ToolRun empty = tarn("check " + quoted(scratch() / "no_beatmaps_here"));
+  EXPECT_EQ(empty.status, 2);
+  fs::create_directories(scratch() / "no_beatmaps_here");
+  const ToolRun nothing = tarn("check " + quoted(scratch() / "no_beatmaps_here"));
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_NE(nothing.err.find("no .osu file"), std::string::npos) << nothing.err;
   const std::string bad_text = "osu file format v14\n[HitObjects]\n1,1,1,1\n";
   const fs::path bad = write("bad_object.osu", bad_text);
   if (rejects(bad_text)) {
     EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(bad)).status, 1);
   }
+}
+
+// Lines 4, 7 and 9 are rejected; line 6 is an unhandled event line whose text is not UTF-8.
+constexpr std::string_view kCheckFixture =
+    "osu file format v14\n"
+    "[TimingPoints]\n"
+    "0,500,4,2,1,60,1,0\n"
+    "oops\n"
+    "[Events]\r\n"
+    "Sprite,Foreground,Centre,\"caf\xE9.png\",320,240\r\n"
+    "2,100\r\n"
+    "[HitObjects]\n"
+    "256,192,x,1,0\n"
+    "256,192,1000,1,0,0:0:0:0:\n";
+
+TEST(ToolCheck, JsonHoldsCountsAndEveryReportedLine) {
+  if (!rejects("osu file format v14\n[Events]\n2,100")) GTEST_SKIP() << "no [Events] parser yet";
+  const fs::path file = write("json/fixture.osu", kCheckFixture);
+  const ToolRun run = tarn("check --json --unhandled " + quoted(file));
+  EXPECT_EQ(run.status, 1) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);  // one object, one line
+  EXPECT_EQ(j["path"], file.string());
+  EXPECT_EQ(j["bytes"], kCheckFixture.size());
+  EXPECT_EQ(j["beatmap"], true);
+  EXPECT_EQ(j["FormatVersion"], 14);
+  EXPECT_EQ(j["counts"]["ErrorCount"], 3);
+  EXPECT_EQ(j["counts"]["UnhandledEventCount"], 1);
+  EXPECT_EQ(j["counts"]["HitObjects"], 1);
+  EXPECT_EQ(j["counts"]["Circles"], 1);
+  EXPECT_EQ(j["counts"]["TimingPoints"], 1);
+  const nlohmann::json expected_lines = nlohmann::json::parse(R"([
+    {"number": 4, "section": "[TimingPoints]", "kind": "rejected", "count": 1, "text": "oops"},
+    {"number": 6, "section": "[Events]", "kind": "unhandled", "count": 1,
+     "text": {"text": "Sprite,Foreground,Centre,\"caf\ufffd.png\",320,240",
+              "hex": "5370726974652c466f726567726f756e642c43656e7472652c22636166e92e706e67222c3332302c323430"}},
+    {"number": 7, "section": "[Events]", "kind": "rejected", "count": 1, "text": "2,100"},
+    {"number": 9, "section": "[HitObjects]", "kind": "rejected", "count": 1,
+     "text": "256,192,x,1,0"}])");
+  EXPECT_EQ(j["lines"], expected_lines) << run.out;
+  EXPECT_EQ(run.err, "");
+
+  // Without --unhandled only the rejected lines are listed; the counts stay whole.
+  const nlohmann::json rejected_only =
+      nlohmann::json::parse(tarn("check --json " + quoted(file)).out);
+  EXPECT_EQ(rejected_only["lines"].size(), 3u);
+  EXPECT_EQ(rejected_only["counts"]["UnhandledEventCount"], 1);
+
+  // Unreadable files get an object of their own, in their place.
+  const ToolRun two =
+      tarn("check --json " + quoted(scratch() / "json/missing.osu") + " " + quoted(file));
+  EXPECT_EQ(two.status, 2);
+  std::istringstream objects(two.out);
+  std::string first, second;
+  ASSERT_TRUE(std::getline(objects, first) && std::getline(objects, second)) << two.out;
+  EXPECT_NE(nlohmann::json::parse(first)["error"].get<std::string>().find("no such file"),
+            std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(second)["path"], file.string());
+}
+
+// Files and directories in the order given, a directory's files sorted; several workers give the
+// same output, byte for byte, as one.
+TEST(ToolCheck, ManyFilesInTheOrderGivenOnAnyNumberOfWorkers) {
+  const std::string example = slurp(TARN_EXAMPLE_BEATMAP);
+  for (const char* name : {"b.osu", "a.osu", "sub/c.osu", "sub/d.txt"})
+    write("batch/dir/" + std::string(name), example);
+  write("batch/dir/e.osu", kCheckFixture);
+  const fs::path lone = write("batch/lone.osu", kCheckFixture);
+  const std::string args = quoted(lone) + " " + quoted(scratch() / "batch/dir") + " " +
+                           quoted(scratch() / "batch/missing.osu");
+  for (const char* mode : {"--unhandled", "--json --unhandled", "-q"}) {
+    const ToolRun one = tarn(std::string("check -j 1 ") + mode + " " + args);
+    const ToolRun two = tarn(std::string("check -j 2 ") + mode + " " + args);
+    EXPECT_EQ(one.status, 2) << mode;
+    EXPECT_EQ(two.status, 2) << mode;
+    EXPECT_EQ(two.out, one.out) << mode;
+    EXPECT_EQ(two.err, one.err) << mode;
+  }
+  const ToolRun run = tarn("check -j 2 " + args);
+  std::vector<std::string> order;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(": format v") != std::string::npos)
+      order.push_back(line.substr(0, line.find(": format v")));
+  const fs::path dir = scratch() / "batch/dir";
+  EXPECT_EQ(order, (std::vector<std::string>{lone.string(), (dir / "a.osu").string(),
+                                             (dir / "b.osu").string(), (dir / "e.osu").string(),
+                                             (dir / "sub/c.osu").string()}))
+      << run.out;
+  EXPECT_NE(run.err.find("missing.osu: no such file"), std::string::npos) << run.err;
+  // The summary counts each kind in words that fit the number.
+  EXPECT_NE(run.out.find("(1 circle, 0 sliders, 0 spinners, 0 holds)"), std::string::npos)
+      << run.out;
 }
 
 TEST(ToolScan, ParsesEveryBeatmapUnderADirectory) {

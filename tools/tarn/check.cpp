@@ -1,9 +1,17 @@
-// tarn check: counts per file, and the lines the engine rejected (tarn::reported_lines).
+// tarn check: counts per file, and the lines the engine rejected (tarn::reported_lines), for any
+// number of files and directories, on several cores, as text or as JSON.
+//
+// With one worker every file's output is written as it is found; with several, each file's output
+// is gathered by its worker and written in the order the files were given.
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include "check_json.hpp"
 #include "commands.hpp"
 #include "common.hpp"
+#include "file_batch.hpp"
+#include "input_reader.hpp"
 #include "json_text.hpp"
 #include "record_json.hpp"
 
@@ -14,54 +22,119 @@ std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+void write_summary(std::ostream& out, const std::string& name, const Beatmap& b,
+                   const KindCounts& kinds) {
+  out << name << ": format v" << b.FormatVersion << ", "
+      << plural(b.HitObjects.count, "hit object", "hit objects") << " ("
+      << plural(kinds.circles, "circle", "circles") << ", "
+      << plural(kinds.sliders, "slider", "sliders") << ", "
+      << plural(kinds.spinners, "spinner", "spinners") << ", "
+      << plural(kinds.holds, "hold", "holds") << "), "
+      << plural(b.TimingPoints.count, "timing point", "timing points") << ", "
+      << plural(b.Breaks.count, "break", "breaks") << ", "
+      << plural(b.ComboColours.count, "combo colour", "combo colours") << "; "
+      << plural(b.ErrorCount, "rejected line", "rejected lines") << ", "
+      << plural(b.UnhandledEventCount, "unhandled event", "unhandled events") << "\n";
+}
+
+int report_unreadable(const std::string& name, const std::string& why, const CheckOptions& options,
+                      std::ostream& out, std::ostream& err) {
+  err << "tarn: " << why << "\n";
+  if (options.json) write_check_json_error(out, name, why);
+  return Unreadable;
+}
+
+// Checks one file, writing its report to out and its messages to err; returns its status.
+int check_file(const Engine& engine, const std::filesystem::path& path, const CheckOptions& options,
+               InputReader& reader, std::ostream& out, std::ostream& err) {
+  const std::string name = path.string();
+  std::span<const unsigned char> input;
+  try {
+    input = reader.read(path);
+  } catch (const Error& e) {
+    return report_unreadable(name, e.what(), options, out, err);
+  }
+  const ParseOptions parse;
+  const ParsedBeatmap map = engine.parse(input, parse);
+  warn_if_not_beatmap(path, map.survey(), parse.defaults.FormatVersion, err);
+  const Beatmap& b = map.record();
+  const std::vector<ReportedLine> lines =
+      reported_lines(engine, map, parse, {.rejected = true, .unhandled = options.unhandled});
+
+  uint64_t rejected = 0, unhandled = 0;
+  for (const ReportedLine& line : lines)
+    (line.verdict == LineVerdict::Rejected ? rejected : unhandled) += line.count;
+  if (options.json) {
+    write_check_json(out, name, map, lines);
+  } else {
+    for (const ReportedLine& line : lines)
+      out << name << ":" << line.number << ": "
+          << (line.verdict == LineVerdict::Rejected ? "rejected in " : "unhandled in ")
+          << line.section << ": " << printable(line.text) << "\n";
+    if (!options.quiet) write_summary(out, name, b, count_kinds(map));
+  }
+  // Every rejection is local to a line, so the two tallies agree; say so if they ever do not.
+  if (rejected != b.ErrorCount || (options.unhandled && unhandled != b.UnhandledEventCount)) {
+    err << "tarn: note: " << name << ": the whole-file counts (" << b.ErrorCount << " rejected";
+    if (options.unhandled) err << ", " << b.UnhandledEventCount << " unhandled";
+    err << ") differ from the line-by-line counts (" << rejected;
+    if (options.unhandled) err << ", " << unhandled;
+    err << ")\n";
+  }
+  return b.ErrorCount != 0 ? Rejected : Clean;
+}
+
+struct FileOutcome {
+  int status = Clean;
+  std::string out, err;
+};
+
+int worse(int a, int b) {
+  if (a == Unreadable || b == Unreadable) return Unreadable;
+  return a == Rejected || b == Rejected ? Rejected : Clean;
+}
+
 }  // namespace
 
 int run_check(const CheckOptions& options) {
   std::optional<Engine> engine = load_engine(options.scalar);
   if (!engine) return Unreadable;
+  const std::vector<BatchFile> files = collect_beatmaps(options.files);
   int status = Clean;
-  const ParseOptions parse;
-  for (const std::filesystem::path& path : options.files) {
-    std::optional<Buffer> input = read_input(path);
-    if (!input) {
-      status = Unreadable;
-      continue;
-    }
-    const ParsedBeatmap map = engine->parse(std::move(*input), parse);
-    warn_if_not_beatmap(path, map.survey(), parse.defaults.FormatVersion);
-    const Beatmap& b = map.record();
-    const std::string name = path.string();
+  const unsigned workers = worker_count(options.jobs, files.size());
+  std::vector<InputReader> readers(workers);
+  ProgressBar progress(files.size(), options.progress);
+  auto check = [&](std::size_t i, unsigned worker, std::ostream& out, std::ostream& err) {
+    const BatchFile& file = files[i];
+    if (!file.problem.empty())
+      return report_unreadable(file.path.string(), file.problem, options, out, err);
+    return check_file(*engine, file.path, options, readers[worker], out, err);
+  };
 
-    uint64_t rejected = 0, unhandled = 0;
-    for (const ReportedLine& line : reported_lines(*engine, map, parse)) {
-      const bool is_rejected = line.verdict == LineVerdict::Rejected;
-      (is_rejected ? rejected : unhandled) += line.count;
-      if (!is_rejected && !options.unhandled) continue;
-      std::cout << name << ":" << line.number << ": "
-                << (is_rejected ? "rejected in " : "unhandled in ") << line.section << ": "
-                << printable(line.text) << "\n";
-    }
-
-    if (!options.quiet) {
-      const KindCounts kinds = count_kinds(map);
-      std::cout << name << ": format v" << b.FormatVersion << ", "
-                << plural(b.HitObjects.count, "hit object", "hit objects") << " (" << kinds.circles
-                << " circles, " << kinds.sliders << " sliders, " << kinds.spinners << " spinners, "
-                << kinds.holds << " holds), "
-                << plural(b.TimingPoints.count, "timing point", "timing points") << ", "
-                << plural(b.Breaks.count, "break", "breaks") << ", "
-                << plural(b.ComboColours.count, "combo colour", "combo colours") << "; "
-                << plural(b.ErrorCount, "rejected line", "rejected lines") << ", "
-                << plural(b.UnhandledEventCount, "unhandled event", "unhandled events") << "\n";
-    }
-    // Every rejection is local to a line, so the two tallies agree; say so if they ever do not.
-    if (rejected != b.ErrorCount || unhandled != b.UnhandledEventCount)
-      std::cerr << "tarn: note: " << name << ": the whole-file counts (" << b.ErrorCount
-                << " rejected, " << b.UnhandledEventCount
-                << " unhandled) differ from the line-by-line counts (" << rejected << ", "
-                << unhandled << ")\n";
-    if (b.ErrorCount != 0 && status == Clean) status = Rejected;
+  if (workers == 1) {
+    // Written as found, so that a file with a great many reported lines is never held whole.
+    run_in_order<int>(
+        files.size(), 1, progress,
+        [&](std::size_t i, unsigned) { return check(i, 0, std::cout, std::cerr); },
+        [&](std::size_t, int& file_status) { status = worse(status, file_status); });
+  } else {
+    run_in_order<FileOutcome>(
+        files.size(), workers, progress,
+        [&](std::size_t i, unsigned worker) {
+          std::ostringstream out, err;
+          FileOutcome r;
+          r.status = check(i, worker, out, err);
+          r.out = std::move(out).str();
+          r.err = std::move(err).str();
+          return r;
+        },
+        [&](std::size_t, FileOutcome& r) {
+          std::cerr << r.err << std::flush;
+          std::cout << r.out << std::flush;
+          status = worse(status, r.status);
+        });
   }
+  progress.finish();
   return status;
 }
 

@@ -19,10 +19,13 @@ struct DumpOptions {
 int run_dump(const DumpOptions& options);
 
 struct CheckOptions {
-  std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> files;  // files, and directories holding .osu files
   bool unhandled = false;
   bool scalar = false;
-  bool quiet = false;  // only the rejected lines, no per-file summary
+  bool quiet = false;    // only the rejected lines, no per-file summary
+  bool json = false;     // one JSON object per file instead of text
+  unsigned jobs = 0;     // worker threads; 0: every core
+  bool progress = true;  // a bar on a terminal
 };
 int run_check(const CheckOptions& options);
 

@@ -74,7 +74,7 @@ std::string section_names_help() {
 
 std::optional<Buffer> read_input(const std::filesystem::path& path) {
   try {
-    return Buffer::read_file(path);
+    return Buffer::open_file(path);
   } catch (const Error& e) {
     std::cerr << "tarn: " << e.what() << "\n";
     return std::nullopt;
@@ -82,16 +82,16 @@ std::optional<Buffer> read_input(const std::filesystem::path& path) {
 }
 
 void warn_if_not_beatmap(const std::filesystem::path& path, const Survey& survey,
-                         int32_t assumed_version) {
+                         int32_t assumed_version, std::ostream& err) {
   if (survey.looks_like_beatmap()) {
     if (!survey.version_line)
-      std::cerr << "tarn: note: " << path.string() << ": no version line; format version "
-                << assumed_version << " assumed\n";
+      err << "tarn: note: " << path.string() << ": no version line; format version "
+          << assumed_version << " assumed\n";
     return;
   }
-  std::cerr << "tarn: warning: " << path.string()
-            << ": no \"osu file format v\" version line and no section header found; "
-               "not a beatmap? (parsed anyway)\n";
+  err << "tarn: warning: " << path.string()
+      << ": no \"osu file format v\" version line and no section header found; "
+         "not a beatmap? (parsed anyway)\n";
 }
 
 }  // namespace tarn::tool

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +24,13 @@ std::optional<Engine> load_engine(bool scalar);
 ParseFlags parse_section_names(const std::string& list);
 std::string section_names_help();
 
-// Reads a file for a subcommand; prints "tarn: PATH: <why>" and returns nothing on failure.
+// Reads (or, from 8 MiB, maps) a file for a subcommand; prints "tarn: PATH: <why>" and returns
+// nothing on failure.
 std::optional<Buffer> read_input(const std::filesystem::path& path);
 
 // Prints a warning when the input has neither a version line nor a section header, and a note
 // when it has sections but no version line.
 void warn_if_not_beatmap(const std::filesystem::path& path, const Survey& survey,
-                         int32_t assumed_version);
+                         int32_t assumed_version, std::ostream& err = std::cerr);
 
 }  // namespace tarn::tool

@@ -6,6 +6,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "input_reader.hpp"
 
 int main(int argc, char** argv) {
   using namespace tarn::tool;
@@ -34,10 +35,17 @@ int main(int argc, char** argv) {
   CheckOptions check;
   CLI::App* check_cmd =
       app.add_subcommand("check", "Report counts and every rejected line of each file");
-  check_cmd->add_option("files", check.files, "Beatmap files")->required();
+  check_cmd
+      ->add_option("files", check.files, "Beatmap files, and directories to search for .osu files")
+      ->required();
   check_cmd->add_flag("--unhandled", check.unhandled, "Also list event lines the engine skips");
   check_cmd->add_flag("-q,--quiet", check.quiet, "Only list lines, no per-file summary");
   check_cmd->add_flag("--scalar", check.scalar, "Use the scalar engine build");
+  check_cmd->add_flag("--json", check.json,
+                      "One JSON object per file (path, counts, reported lines) on its own line");
+  check_cmd->add_option("-j,--jobs", check.jobs, "Worker threads (default: every core)");
+  bool check_no_progress = false;
+  check_cmd->add_flag("--no-progress", check_no_progress, "No progress bar on a terminal");
 
   ScanOptions scan;
   std::string shard;
@@ -60,6 +68,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : Unreadable;
   }
 
+  report_shrunk_inputs_cleanly();
   try {
     if (*dump_cmd) {
       if (!sections.empty())
@@ -68,7 +77,10 @@ int main(int argc, char** argv) {
       if (dump.file == "-") dump.file = "/dev/stdin";
       return run_dump(dump);
     }
-    if (*check_cmd) return run_check(check);
+    if (*check_cmd) {
+      check.progress = !check_no_progress;
+      return run_check(check);
+    }
     if (*scan_cmd) {
       if (!shard.empty()) {
         unsigned i = 0, n = 0;

@@ -1,21 +1,19 @@
 // tarn scan: parses every beatmap under a directory on all cores.
 //
-// Workers take files from a shared index; the main thread shows progress and writes results in
-// file order (sorted relative paths), so the output does not depend on the thread timing.
+// Workers take files in turn (file_batch.hpp); the main thread shows progress and writes results
+// in file order (sorted relative paths), so the output does not depend on the thread timing.
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 #include "commands.hpp"
 #include "common.hpp"
+#include "file_batch.hpp"
+#include "input_reader.hpp"
 #include "record_json.hpp"
 
 namespace tarn::tool {
@@ -23,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 struct FileResult {
-  bool done = false;
   bool readable = false;
   std::string error;
   uint64_t bytes = 0;
@@ -35,13 +32,6 @@ struct FileResult {
   double parse_seconds = 0;
   std::string jsonl;  // the file's line, when asked for
 };
-
-bool is_beatmap_name(const fs::path& path) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".osu";
-}
 
 // FNV-1a 64 of the relative path: the same file lands in the same shard on every machine.
 uint64_t path_hash(const std::string& relative) {
@@ -63,16 +53,16 @@ Json metadata_json(const ParsedBeatmap& map) {
   return j;
 }
 
-void analyse(const Engine& engine, const fs::path& file, const std::string& relative,
-             bool want_jsonl, FileResult& r) {
+void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
+             const std::string& relative, bool want_jsonl, FileResult& r) {
   Json line = Json::object();
   line["path"] = json_text(relative);
   try {
-    Buffer input = Buffer::read_file(file);
+    const std::span<const unsigned char> input = reader.read(file);
     r.bytes = input.size();
     r.readable = true;
     const auto start = std::chrono::steady_clock::now();
-    const ParsedBeatmap map = engine.parse(std::move(input));
+    const ParsedBeatmap map = engine.parse(input);
     r.parse_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.looks_like_beatmap = map.survey().looks_like_beatmap();
@@ -115,45 +105,6 @@ std::string human_bytes(double bytes) {
   std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : "%.1f %s", bytes, units[u]);
   return text;
 }
-
-class Progress {
- public:
-  Progress(std::size_t total, bool enabled)
-      : total_(total), enabled_(enabled), terminal_(enabled && ::isatty(STDERR_FILENO)) {}
-
-  void update(std::size_t done) {
-    if (!enabled_ || total_ == 0) return;
-    if (terminal_) {
-      const int width = 40;
-      const int filled = static_cast<int>(width * done / total_);
-      std::fprintf(stderr, "\r[%s%s] %zu/%zu files", std::string(filled, '#').c_str(),
-                   std::string(width - filled, '.').c_str(), done, total_);
-      std::fflush(stderr);
-      shown_ = true;
-      return;
-    }
-    // Plain lines at every tenth of the way.
-    const std::size_t step = done * 10 / total_;
-    if (step > last_step_ || (done == total_ && !finished_)) {
-      last_step_ = step;
-      finished_ = done == total_;
-      std::fprintf(stderr, "scanned %zu/%zu files (%zu%%)\n", done, total_, done * 100 / total_);
-    }
-  }
-  // Clears the bar before a message line.
-  void clear() {
-    if (terminal_ && shown_) std::fprintf(stderr, "\r%*s\r", 70, "");
-  }
-  void finish() {
-    if (terminal_ && shown_) std::fprintf(stderr, "\n");
-  }
-
- private:
-  std::size_t total_;
-  bool enabled_, terminal_;
-  bool shown_ = false, finished_ = false;
-  std::size_t last_step_ = 0;
-};
 
 }  // namespace
 
@@ -199,86 +150,50 @@ int run_scan(const ScanOptions& options) {
     }
   }
 
-  std::vector<FileResult> results(files.size());
-  std::atomic<std::size_t> next{0};
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t finished = 0;
-  const unsigned jobs = std::max(
-      1u, std::min<unsigned>(options.jobs ? options.jobs : std::thread::hardware_concurrency(),
-                             static_cast<unsigned>(std::max<std::size_t>(files.size(), 1))));
+  const unsigned jobs = worker_count(options.jobs, files.size());
   const bool want_jsonl = jsonl.is_open();
   const auto start = std::chrono::steady_clock::now();
-
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < jobs; ++w) {
-    workers.emplace_back([&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-        FileResult r;
-        analyse(*engine, files[i].second, files[i].first, want_jsonl, r);
-        r.done = true;
-        std::lock_guard lock(mutex);
-        results[i] = std::move(r);
-        ++finished;
-        changed.notify_one();
-      }
-    });
-  }
+  std::vector<InputReader> readers(jobs);  // memory each worker keeps from file to file
 
   // Report in file order as results arrive.
-  Progress progress(files.size(), options.progress);
+  ProgressBar progress(files.size(), options.progress, "scanned");
   FileResult total;
   uint64_t files_rejected = 0, files_unreadable = 0, files_not_beatmaps = 0;
-  std::size_t flushed = 0;
-  while (flushed < files.size()) {
-    std::size_t done;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait_for(lock, std::chrono::milliseconds(100));
-      done = finished;
-    }
-    for (;;) {
-      FileResult r;
-      {
-        std::lock_guard lock(mutex);
-        if (flushed == files.size() || !results[flushed].done) break;
-        r = std::move(results[flushed]);
-        results[flushed] = FileResult{};
-      }
-      const std::string& name = files[flushed].first;
-      if (!r.readable) {
-        progress.clear();
-        std::cerr << "tarn: " << r.error << "\n";
-        ++files_unreadable;
-      } else {
-        if (!r.looks_like_beatmap) {
-          progress.clear();
-          std::cerr << "tarn: warning: " << name
-                    << ": no version line and no section header found; not a beatmap?\n";
-          ++files_not_beatmaps;
+  run_in_order<FileResult>(
+      files.size(), jobs, progress,
+      [&](std::size_t i, unsigned worker) {
+        FileResult r;
+        analyse(*engine, readers[worker], files[i].second, files[i].first, want_jsonl, r);
+        return r;
+      },
+      [&](std::size_t i, FileResult& r) {
+        const std::string& name = files[i].first;
+        if (!r.readable) {
+          std::cerr << "tarn: " << r.error << "\n";
+          ++files_unreadable;
+        } else {
+          if (!r.looks_like_beatmap) {
+            std::cerr << "tarn: warning: " << name
+                      << ": no version line and no section header found; not a beatmap?\n";
+            ++files_not_beatmaps;
+          }
+          if (r.rejected) {
+            std::cerr << name << ": " << r.rejected << " rejected line"
+                      << (r.rejected == 1 ? "" : "s") << " (tarn check shows them)\n";
+            ++files_rejected;
+          }
         }
-        if (r.rejected) {
-          progress.clear();
-          std::cerr << name << ": " << r.rejected << " rejected line"
-                    << (r.rejected == 1 ? "" : "s") << " (tarn check shows them)\n";
-          ++files_rejected;
-        }
-      }
-      total.bytes += r.bytes;
-      total.kinds.circles += r.kinds.circles;
-      total.kinds.sliders += r.kinds.sliders;
-      total.kinds.spinners += r.kinds.spinners;
-      total.kinds.holds += r.kinds.holds;
-      total.timing_points += r.timing_points;
-      total.rejected += r.rejected;
-      total.unhandled += r.unhandled;
-      total.parse_seconds += r.parse_seconds;
-      if (want_jsonl) jsonl << r.jsonl << '\n';
-      ++flushed;
-    }
-    progress.update(done);
-  }
-  for (std::thread& t : workers) t.join();
+        total.bytes += r.bytes;
+        total.kinds.circles += r.kinds.circles;
+        total.kinds.sliders += r.kinds.sliders;
+        total.kinds.spinners += r.kinds.spinners;
+        total.kinds.holds += r.kinds.holds;
+        total.timing_points += r.timing_points;
+        total.rejected += r.rejected;
+        total.unhandled += r.unhandled;
+        total.parse_seconds += r.parse_seconds;
+        if (want_jsonl) jsonl << r.jsonl << '\n';
+      });
   progress.finish();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,0 +1,28 @@
+// tarn check --json: one JSON object per file, on one line of its own.
+//
+//   {"path": ..., "bytes": N, "beatmap": true, "FormatVersion": 14,
+//    "counts": {"HitObjects": ..., "Circles": ..., "Sliders": ..., "Spinners": ..., "Holds": ...,
+//               "TimingPoints": ..., "Breaks": ..., "ComboColours": ...,
+//               "ErrorCount": ..., "UnhandledEventCount": ...},
+//    "lines": [{"number": 3, "section": "[Colours]", "kind": "rejected", "count": 1,
+//               "text": "Combo1: 1,2"}, ...]}
+//   {"path": ..., "error": "..."}                 for a file that could not be read
+//
+// "lines" holds the rejected lines, and the unhandled event lines when they were asked for, in
+// input order. Texts that are not valid UTF-8 are written as {"text": ..., "hex": ...}.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tarn/tarn.hpp"
+
+namespace tarn::tool {
+
+// The lines are written one by one, never held as one JSON value.
+void write_check_json(std::ostream& out, const std::string& path, const ParsedBeatmap& map,
+                      const std::vector<ReportedLine>& lines);
+void write_check_json_error(std::ostream& out, const std::string& path, const std::string& error);
+
+}  // namespace tarn::tool
