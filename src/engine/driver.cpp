@@ -1,5 +1,6 @@
 #include "engine/driver.h"
 
+#include <cfenv>
 #include <optional>
 
 #include "keyvalue/colours.h"
@@ -70,6 +71,25 @@ void run_sections(Beatmap* out, DriverState& state, const unsigned char* p,
   }
 }
 
+// The fast decimal readers divide an exact mantissa by an exact power of ten, which gives the
+// correctly rounded value only when the processor rounds to nearest; the general conversion
+// always rounds to nearest. So the whole parse runs in that mode, and the caller's mode (whatever
+// it is) is given back on return: the record is the same under every rounding mode.
+class RoundToNearest {
+ public:
+  RoundToNearest() : saved_(std::fegetround()) {
+    if (saved_ != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  }
+  ~RoundToNearest() {
+    if (saved_ != FE_TONEAREST) std::fesetround(saved_);
+  }
+  RoundToNearest(const RoundToNearest&) = delete;
+  RoundToNearest& operator=(const RoundToNearest&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 void read_version_line(Beatmap* out, const unsigned char* first, const unsigned char* end) {
@@ -80,6 +100,7 @@ void read_version_line(Beatmap* out, const unsigned char* first, const unsigned 
 
 void parse_beatmap(const unsigned char* data, std::size_t length, Beatmap* out, ParseFlags flags,
                    int32_t /*reserved*/) {
+  const RoundToNearest rounding;
   DriverState state;
   if (length == 0) {
     // Nothing is read; only the presets and the counts are written.
