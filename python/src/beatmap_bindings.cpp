@@ -12,6 +12,7 @@
 #include "record_arrays.hpp"
 #include "record_fields.hpp"
 #include "record_views.hpp"
+#include "tarn/derived.hpp"
 #include "tarn/engine.hpp"
 #include "text_decoding.hpp"
 
@@ -91,6 +92,9 @@ the record's (Time, EndTime, SliderIndex, ...). A hit object's HitSample and a s
 EdgeSounds and EdgeSets are given by hit_sample(i), edge_sounds(i), edge_sets(i) and, for bulk
 work, text_spans(name).
 
+derived holds what each hit object's timing and combo come to (beat length, slider velocity,
+slider end time, combo number and colour, ...): computed from the record on first use, then kept.
+
 When parsed from a bytearray, memoryview or mmap, the Beatmap keeps a buffer export of it: the
 bytearray cannot be resized nor the mmap closed while the Beatmap lives. Do not change the bytes
 meanwhile; text read afterwards would show the change.)doc");
@@ -116,13 +120,27 @@ meanwhile; text read afterwards would show the change.)doc");
             .c_str());
   }
 
+  cls.def_property_readonly(
+      "derived",
+      [](py::handle self) { return derived_view(self.cast<const BeatmapResult&>(), self); },
+      R"doc(The derived timing values, one element per hit object (element i for hit_objects[i]).
+
+A read-only structured NumPy array with the fields of the C++ DerivedObject record, at its
+offsets (itemsize 64): TimingPointIndex, UninheritedPointIndex (int32, -1 for none), BeatLength,
+SliderVelocity, SlideDuration, EndTime (float64), ComboIndex, ComboColourIndex (int64),
+ComboNumber (int32), Flags (uint16), Kiai (uint8), Padding (always 0). Computed once, on first
+use, with the GIL released, into memory this Beatmap owns (its base). A value the inputs cannot
+decide (no uninherited timing point, an unusable beat length or slider multiplier) is NaN and
+Flags tells why: test it against tarn.DERIVED_FLAGS. `tarn dump --derived` prints the same.)doc");
+
   cls.def(
          "array",
          [](py::handle self, std::string_view name) {
            return array_view(self.cast<const BeatmapResult&>(), name, self);
          },
          py::arg("name"),
-         "The output array called `name` (\"hit_objects\", \"sliders\", ...) as a read-only view.")
+         "The output array called `name` (\"hit_objects\", \"sliders\", ..., or \"derived\") as a\n"
+         "read-only view.")
       .def_property_readonly(
           "input",
           [](py::handle self) {
@@ -224,8 +242,9 @@ meanwhile; text read afterwards would show the change.)doc");
             return py::module_::import("tarn._frames").attr("array_frame")(self, name);
           },
           py::arg("name"),
-          "The output array `name` as a pandas DataFrame (columns as in the dtype; combo colours\n"
-          "as R, G, B; hit objects with a Kind column).")
+          "The output array `name` (or \"derived\") as a pandas DataFrame (columns as in the "
+          "dtype;\n"
+          "combo colours as R, G, B; hit objects with a Kind column; derived without Padding).")
       .def("__repr__", [](const BeatmapResult& self) {
         const ParsedBeatmap& map = self.parsed();
         return "<tarn.Beatmap " + py::repr(decode_text(map.artist())).cast<std::string>() + " - " +
@@ -253,9 +272,14 @@ meanwhile; text read afterwards would show the change.)doc");
   i = 0;
   for (std::string_view name : kArrayNames) arrays[i++] = py::str(std::string(name));
   module.attr("ARRAY_NAMES") = arrays;
+  py::dict flags;
+  for (const DerivedFlagName& flag : kDerivedFlagNames)
+    flags[py::str(std::string(flag.name))] = flag.bit;
+  // Read-only, like the bits it names.
+  module.attr("DERIVED_FLAGS") = py::module_::import("types").attr("MappingProxyType")(flags);
   module.def(
       "array_dtype", [](std::string_view name) { return array_dtype(name); }, py::arg("name"),
-      "The NumPy dtype of the output array `name`.");
+      "The NumPy dtype of the output array `name` (or of \"derived\").");
 }
 
 }  // namespace tarn::python

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tarn/derived.hpp"
 #include "tarn/engine.h"
 
 namespace py = pybind11;
@@ -72,6 +73,18 @@ py::dtype make_dtype(std::string_view name) {
     return structured({TARN_FIELD(ControlPoint, X, "<f4"), TARN_FIELD(ControlPoint, Y, "<f4")},
                       sizeof(ControlPoint));
   if (name == "velocity_presets") return py::dtype("<f8");
+  if (name == kDerivedArrayName)
+    return structured(
+        {TARN_FIELD(DerivedObject, TimingPointIndex, "<i4"),
+         TARN_FIELD(DerivedObject, UninheritedPointIndex, "<i4"),
+         TARN_FIELD(DerivedObject, BeatLength, "<f8"),
+         TARN_FIELD(DerivedObject, SliderVelocity, "<f8"),
+         TARN_FIELD(DerivedObject, SlideDuration, "<f8"), TARN_FIELD(DerivedObject, EndTime, "<f8"),
+         TARN_FIELD(DerivedObject, ComboIndex, "<i8"),
+         TARN_FIELD(DerivedObject, ComboColourIndex, "<i8"),
+         TARN_FIELD(DerivedObject, ComboNumber, "<i4"), TARN_FIELD(DerivedObject, Flags, "<u2"),
+         TARN_FIELD(DerivedObject, Kiai, "u1"), TARN_FIELD(DerivedObject, Padding, "u1")},
+        sizeof(DerivedObject));
   unknown_array(name);
 }
 
@@ -85,6 +98,8 @@ void unknown_array(std::string_view name) {
     if (!known.empty()) known += ", ";
     known += n;
   }
+  known += ", ";
+  known += kDerivedArrayName;
   throw py::value_error("unknown array '" + std::string(name) + "' (known: " + known + ")");
 }
 

@@ -1,6 +1,6 @@
-// NumPy views of the record's output arrays: structured dtypes laid over the element records,
-// read-only, with the parse result as their base so that an array keeps the result (and the
-// input its views point into) alive.
+// NumPy views of the record's output arrays (and of the derived timing values): structured dtypes
+// laid over the element records, read-only, with the parse result as their base so that an array
+// keeps the result (and the input its views point into) alive.
 //
 // Field names are the record's own (Time, EndTime, SliderIndex, ...). View fields (a hit object's
 // HitSample, a slider's EdgeSounds and EdgeSets) are pointers into the input and are left out of
@@ -21,7 +21,12 @@ inline constexpr std::string_view kArrayNames[] = {
     "breaks",  "combo_colours", "timing_points",  "hit_objects",
     "sliders", "path_segments", "control_points", "velocity_presets"};
 
-// The dtype of an array's elements by name; raises ValueError naming an unknown array.
+// The array of derived timing values (one element per hit object), computed from the record on
+// first use rather than a part of it; its dtype is the DerivedObject record's, field for field.
+inline constexpr std::string_view kDerivedArrayName = "derived";
+
+// The dtype of an array's elements by name (the record's arrays and the derived one); raises
+// ValueError naming an unknown array.
 pybind11::dtype array_dtype(std::string_view name);
 
 // A read-only view of `count` elements at `data`, owned by `owner`.

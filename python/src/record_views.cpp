@@ -49,6 +49,7 @@ py::tuple text_spans(const ParsedBeatmap& map, std::string_view name) {
 }
 
 py::array array_view(const BeatmapResult& result, std::string_view name, py::handle owner) {
+  if (name == kDerivedArrayName) return derived_view(result, owner);
   const ParsedBeatmap& map = result.parsed();
   const py::dtype dtype = array_dtype(name);
   auto view = [&](auto span) {
@@ -63,6 +64,18 @@ py::array array_view(const BeatmapResult& result, std::string_view name, py::han
   if (name == "control_points") return view(map.control_points());
   if (name == "velocity_presets") return view(map.velocity_presets());
   unknown_array(name);
+}
+
+// The derived values are worked out once per result, straight into the memory the view shows,
+// with the GIL released: a long map costs no other Python thread its turn.
+py::array derived_view(const BeatmapResult& result, py::handle owner) {
+  std::span<const DerivedObject> values;
+  {
+    py::gil_scoped_release release;
+    values = result.derived();
+  }
+  return read_only_view(array_dtype(kDerivedArrayName), values.data(), values.size(),
+                        sizeof(DerivedObject), owner);
 }
 
 // A run of control points as an (n, 2) float32 view.

@@ -12,9 +12,14 @@
 
 namespace tarn::python {
 
-// The output array `name` as a read-only view owned by `owner`; ValueError for an unknown name.
+// The output array `name` (or "derived") as a read-only view owned by `owner`; ValueError for an
+// unknown name.
 pybind11::array array_view(const BeatmapResult& result, std::string_view name,
                            pybind11::handle owner);
+
+// The derived timing values (one element per hit object) as a read-only view owned by `owner`,
+// computed on the first call (without the GIL) and kept by the result.
+pybind11::array derived_view(const BeatmapResult& result, pybind11::handle owner);
 
 // A run of control points as an (n, 2) float32 view owned by `owner`.
 pybind11::array point_view(std::span<const ControlPoint> points, pybind11::handle owner);

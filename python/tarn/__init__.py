@@ -5,6 +5,7 @@
     >>> beatmap.title, beatmap.circle_size
     >>> beatmap.hit_objects["Time"]              # read-only NumPy views, no copy
     >>> beatmap.frame("hit_objects")             # a pandas DataFrame
+    >>> beatmap.derived["EndTime"]               # slider end times, beat lengths, combos
     >>> for b in tarn.parse_many(tarn.scan("maps/")): ...   # every core, input order
     >>> tarn.summary_frame("maps/")              # one row per file, as `tarn scan --jsonl`
 
@@ -14,6 +15,7 @@ Submodules: tarn.dask (corpora on a Dask cluster), tarn.plot (matplotlib picture
 
 from ._tarn import (
     ARRAY_NAMES,
+    DERIVED_FLAGS,
     RECORD_FIELDS,
     Beatmap,
     EngineError,
@@ -30,6 +32,7 @@ from ._frames import SUMMARY_COLUMNS, summary_frame
 
 __all__ = [
     "ARRAY_NAMES",
+    "DERIVED_FLAGS",
     "RECORD_FIELDS",
     "SUMMARY_COLUMNS",
     "Beatmap",

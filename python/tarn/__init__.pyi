@@ -5,6 +5,7 @@ import pandas as pd
 
 from ._tarn import (
     ARRAY_NAMES as ARRAY_NAMES,
+    DERIVED_FLAGS as DERIVED_FLAGS,
     RECORD_FIELDS as RECORD_FIELDS,
     Beatmap as Beatmap,
     EngineError as EngineError,

@@ -61,7 +61,7 @@ def array_frame(beatmap, name):
 
     Columns follow the dtype's fields; one-byte curve and segment types become one-letter str.
     combo_colours gives R, G, B columns; velocity_presets a Velocity column; hit_objects gets a
-    categorical Kind column (circle, slider, spinner, hold).
+    categorical Kind column (circle, slider, spinner, hold); derived leaves out its Padding byte.
     """
     import pandas as pd
 
@@ -79,6 +79,8 @@ def array_frame(beatmap, name):
         return pd.DataFrame({"Velocity": np.array(array)})
     columns = {}
     for field in array.dtype.names:
+        if name == "derived" and field == "Padding":
+            continue
         column = array[field]
         if column.dtype.kind == "S":
             column = column.astype("U1").astype(object)

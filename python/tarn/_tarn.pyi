@@ -1,7 +1,7 @@
 """Signatures of the extension module tarn._tarn (see the docstrings for the details)."""
 
 import os
-from typing import Any, Iterable, Iterator, List, Literal, NamedTuple, Optional, Tuple, Union
+from typing import Any, Iterable, Mapping, Iterator, List, Literal, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -11,12 +11,14 @@ Sections = Union[None, str, Iterable[str]]
 BackendName = Optional[Literal["avx2", "scalar"]]
 ArrayName = Literal[
     "breaks", "combo_colours", "timing_points", "hit_objects", "sliders", "path_segments",
-    "control_points", "velocity_presets",
+    "control_points", "velocity_presets", "derived",
 ]
 ViewFieldName = Literal["hit_sample", "edge_sounds", "edge_sets"]
 
 RECORD_FIELDS: Tuple[Tuple[str, str], ...]
-ARRAY_NAMES: Tuple[str, ...]
+ARRAY_NAMES: Tuple[str, ...]  # the record's arrays ("derived" is computed, not among them)
+# The bits of a derived element's Flags by name (NoUninheritedPoint, UnusableBeatLength, ...).
+DERIVED_FLAGS: Mapping[str, int]
 
 class EngineError(RuntimeError): ...
 
@@ -136,6 +138,9 @@ class Beatmap:
     def control_points(self) -> np.ndarray: ...
     @property
     def velocity_presets(self) -> npt.NDArray[np.float64]: ...
+    # Derived timing values, one per hit object: computed on first use, kept, base is this Beatmap.
+    @property
+    def derived(self) -> np.ndarray: ...
     @property
     def input(self) -> memoryview: ...
     @property
