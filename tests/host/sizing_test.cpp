@@ -48,10 +48,10 @@ bool same(const ControlPoint& a, const ControlPoint& b) {
 }
 
 template <typename T>
-void expect_same_array(const char* name, const OutArray<T>& sized, const OutArray<T>& huge) {
-  ASSERT_EQ(sized.count, huge.count) << name;
-  for (uint64_t i = 0; i < sized.count; ++i)
-    ASSERT_TRUE(same(sized.data[i], huge.data[i])) << name << " element " << i;
+void expect_same_array(const char* name, std::span<const T> sized, const OutArray<T>& huge) {
+  ASSERT_EQ(sized.size(), huge.count) << name;
+  for (uint64_t i = 0; i < huge.count; ++i)
+    ASSERT_TRUE(same(sized[i], huge.data[i])) << name << " element " << i;
 }
 
 // Parses `text` both ways on every runnable build and compares.
@@ -61,22 +61,22 @@ void expect_nothing_dropped(std::string_view text, const std::string& label) {
     SCOPED_TRACE(std::string(to_string(engine.backend())));
     const HugeParse huge = parse_huge(engine, text);
     // The sized parse reads the same bytes, so even the views must be identical.
-    const ParsedBeatmap sized = engine.parse(std::span<const unsigned char>(huge.input));
-    const Beatmap& s = sized.record();
+    const ParsedBeatmap sized = engine.parse_borrowed(std::span<const unsigned char>(huge.input));
+    const RecordFields& s = sized.record();
     const Beatmap& h = huge.record;
     EXPECT_EQ(s.ErrorCount, h.ErrorCount);
     EXPECT_EQ(s.UnhandledEventCount, h.UnhandledEventCount);
     EXPECT_EQ(s.HitObjectFastPathCount, h.HitObjectFastPathCount);
     EXPECT_EQ(s.HitObjectGeneralPathCount, h.HitObjectGeneralPathCount);
     EXPECT_EQ(s.FormatVersion, h.FormatVersion);
-    expect_same_array("Breaks", s.Breaks, h.Breaks);
-    expect_same_array("ComboColours", s.ComboColours, h.ComboColours);
-    expect_same_array("TimingPoints", s.TimingPoints, h.TimingPoints);
-    expect_same_array("HitObjects", s.HitObjects, h.HitObjects);
-    expect_same_array("Sliders", s.Sliders, h.Sliders);
-    expect_same_array("PathSegments", s.PathSegments, h.PathSegments);
-    expect_same_array("ControlPoints", s.ControlPoints, h.ControlPoints);
-    expect_same_array("VelocityPresets", s.VelocityPresets, h.VelocityPresets);
+    expect_same_array("Breaks", sized.breaks(), h.Breaks);
+    expect_same_array("ComboColours", sized.combo_colours(), h.ComboColours);
+    expect_same_array("TimingPoints", sized.timing_points(), h.TimingPoints);
+    expect_same_array("HitObjects", sized.hit_objects(), h.HitObjects);
+    expect_same_array("Sliders", sized.sliders(), h.Sliders);
+    expect_same_array("PathSegments", sized.path_segments(), h.PathSegments);
+    expect_same_array("ControlPoints", sized.control_points(), h.ControlPoints);
+    expect_same_array("VelocityPresets", sized.velocity_presets(), h.VelocityPresets);
     // And the bounds hold by construction, not by luck.
     const Capacities& c = sized.survey().capacities;
     EXPECT_LE(h.HitObjects.count, c.hit_objects);

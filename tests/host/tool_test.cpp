@@ -72,7 +72,7 @@ std::string quoted(const fs::path& path) {
 
 // Whether the engine build in use already rejects lines of a section (its parser is in place).
 bool rejects(std::string_view text) {
-  return runnable_engines().front().parse(text)->ErrorCount > 0;
+  return runnable_engines().front().parse_borrowed(text)->ErrorCount > 0;
 }
 
 TEST(ToolDump, PrintsTheWholeRecordAsJson) {
@@ -172,7 +172,7 @@ TEST(ToolCheck, ListsRejectedLinesWithTheirNumbersAndSections) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.out.find(std::to_string(present) + " rejected line"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("differ"), std::string::npos) << run.err;  // line counts add up
-  if (runnable_engines().front().parse(std::string_view(text))->UnhandledEventCount > 0) {
+  if (runnable_engines().front().parse_borrowed(text)->UnhandledEventCount > 0) {
     EXPECT_NE(run.out.find(name + ":9: unhandled in [Events]: Sprite,"), std::string::npos)
         << run.out;
   }

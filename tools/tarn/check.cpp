@@ -53,7 +53,7 @@ LineVerdict judge_line(const Engine& engine, int32_t version, Section section,
   text += line;
   ParseOptions options;
   options.flags = section_flag(section);
-  const ParsedBeatmap one = engine.parse(std::string_view(text), options);
+  const ParsedBeatmap one = engine.parse_borrowed(std::string_view(text), options);
   return {one->ErrorCount, one->UnhandledEventCount};
 }
 
@@ -76,7 +76,7 @@ int run_check(const CheckOptions& options) {
     }
     const ParsedBeatmap map = engine->parse(std::move(*input), parse);
     warn_if_not_beatmap(path, map.survey(), parse.defaults.FormatVersion);
-    const Beatmap& b = map.record();
+    const RecordFields& b = map.record();
     const std::string name = path.string();
 
     uint64_t rejected = 0, unhandled = 0;
@@ -105,12 +105,12 @@ int run_check(const CheckOptions& options) {
     if (!options.quiet) {
       const KindCounts kinds = count_kinds(map);
       std::cout << name << ": format v" << b.FormatVersion << ", "
-                << plural(b.HitObjects.count, "hit object", "hit objects") << " (" << kinds.circles
-                << " circles, " << kinds.sliders << " sliders, " << kinds.spinners << " spinners, "
-                << kinds.holds << " holds), "
-                << plural(b.TimingPoints.count, "timing point", "timing points") << ", "
-                << plural(b.Breaks.count, "break", "breaks") << ", "
-                << plural(b.ComboColours.count, "combo colour", "combo colours") << "; "
+                << plural(map.hit_objects().size(), "hit object", "hit objects") << " ("
+                << kinds.circles << " circles, " << kinds.sliders << " sliders, " << kinds.spinners
+                << " spinners, " << kinds.holds << " holds), "
+                << plural(map.timing_points().size(), "timing point", "timing points") << ", "
+                << plural(map.breaks().size(), "break", "breaks") << ", "
+                << plural(map.combo_colours().size(), "combo colour", "combo colours") << "; "
                 << plural(b.ErrorCount, "rejected line", "rejected lines") << ", "
                 << plural(b.UnhandledEventCount, "unhandled event", "unhandled events") << "\n";
     }

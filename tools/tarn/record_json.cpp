@@ -39,7 +39,7 @@ Json slider_json(const ParsedBeatmap& map, const Slider& s) {
 }  // namespace
 
 Json record_json(const ParsedBeatmap& map) {
-  const Beatmap& b = map.record();
+  const RecordFields& b = map.record();
   Json j = Json::object();
   j["FormatVersion"] = b.FormatVersion;
   j["AudioFilename"] = text_of(b.AudioFilename);
@@ -138,14 +138,14 @@ Json record_json(const ParsedBeatmap& map) {
   j["VelocityPresets"] = std::move(presets);
 
   Json counts = Json::object();
-  counts["Breaks"] = b.Breaks.count;
-  counts["ComboColours"] = b.ComboColours.count;
-  counts["TimingPoints"] = b.TimingPoints.count;
-  counts["HitObjects"] = b.HitObjects.count;
-  counts["Sliders"] = b.Sliders.count;
-  counts["PathSegments"] = b.PathSegments.count;
-  counts["ControlPoints"] = b.ControlPoints.count;
-  counts["VelocityPresets"] = b.VelocityPresets.count;
+  counts["Breaks"] = map.breaks().size();
+  counts["ComboColours"] = map.combo_colours().size();
+  counts["TimingPoints"] = map.timing_points().size();
+  counts["HitObjects"] = map.hit_objects().size();
+  counts["Sliders"] = map.sliders().size();
+  counts["PathSegments"] = map.path_segments().size();
+  counts["ControlPoints"] = map.control_points().size();
+  counts["VelocityPresets"] = map.velocity_presets().size();
   j["Counts"] = std::move(counts);
 
   j["HitObjectFastPathCount"] = b.HitObjectFastPathCount;
