@@ -48,7 +48,7 @@ Json record_json(const ParsedBeatmap& map) {
   j["Countdown"] = b.Countdown;
   j["SampleSet"] = b.SampleSet;
   j["SampleVolume"] = b.SampleVolume;
-  j["StackLeniency"] = json_number(b.StackLeniency);
+  j["StackLeniency"] = json_single(b.StackLeniency);
   j["Mode"] = b.Mode;
   j["LetterboxInBreaks"] = b.LetterboxInBreaks;
   j["WidescreenStoryboard"] = b.WidescreenStoryboard;
@@ -74,10 +74,10 @@ Json record_json(const ParsedBeatmap& map) {
   j["Tags"] = text_of(b.Tags);
   j["BeatmapID"] = b.BeatmapID;
   j["BeatmapSetID"] = b.BeatmapSetID;
-  j["HPDrainRate"] = json_number(b.HPDrainRate);
-  j["CircleSize"] = json_number(b.CircleSize);
-  j["OverallDifficulty"] = json_number(b.OverallDifficulty);
-  j["ApproachRate"] = json_number(b.ApproachRate);
+  j["HPDrainRate"] = json_single(b.HPDrainRate);
+  j["CircleSize"] = json_single(b.CircleSize);
+  j["OverallDifficulty"] = json_single(b.OverallDifficulty);
+  j["ApproachRate"] = json_single(b.ApproachRate);
   j["SliderMultiplier"] = json_number(b.SliderMultiplier);
   j["SliderTickRate"] = json_number(b.SliderTickRate);
   j["BackgroundFile"] = text_of(b.BackgroundFile);
