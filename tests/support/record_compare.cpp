@@ -46,12 +46,6 @@ unsigned byte_of(const bool& b) {
 }
 
 template <typename T>
-bool same_bits(const T& a, const T& b) {
-  static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>);
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-template <typename T>
 void scalar(Report& r, const std::string& name, const T& a, const T& b) {
   if constexpr (std::is_same_v<T, bool>) {
     if (byte_of(a) != byte_of(b)) {
@@ -221,31 +215,6 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
   return r.finish();
 }
 
-ArrayCapacities capacities_for_input(InputSpan input) {
-  uint64_t lines = 1;
-  uint64_t bars = 0;
-  uint64_t commas = 0;
-  for (std::size_t i = 0; i < input.length; ++i) {
-    const unsigned char c = input.data[i];
-    lines += c == '\n' || c == '\r';
-    bars += c == '|';
-    commas += c == ',';
-  }
-  return {lines, lines, lines, lines, lines, bars + lines, bars + lines, commas + lines + 3};
-}
-
-ArrayCapacities capacities_one_short(const Beatmap& m) {
-  auto less = [](uint64_t c) { return c == 0 ? uint64_t{0} : c - 1; };
-  return {less(m.Breaks.count),        less(m.ComboColours.count),   less(m.TimingPoints.count),
-          less(m.HitObjects.count),    less(m.Sliders.count),        less(m.PathSegments.count),
-          less(m.ControlPoints.count), less(m.VelocityPresets.count)};
-}
-
-ArrayCapacities capacities_of(const Beatmap& m) {
-  return {m.Breaks.count,  m.ComboColours.count, m.TimingPoints.count,  m.HitObjects.count,
-          m.Sliders.count, m.PathSegments.count, m.ControlPoints.count, m.VelocityPresets.count};
-}
-
 Beatmap sentinel_preset(int32_t format_version) {
   static const unsigned char kText[] = "host default";
   const StrView text{sizeof kText - 1, kText};
@@ -271,34 +240,6 @@ Beatmap sentinel_preset(int32_t format_version) {
   m.SliderMultiplier = 1.4;
   m.SliderTickRate = 1.0;
   return m;
-}
-
-void poison(void* data, std::size_t bytes) {
-  if (bytes != 0) std::memset(data, kPoisonByte, bytes);
-}
-
-namespace {
-
-template <typename T>
-void own(std::vector<T>& storage, OutArray<T>& out, uint64_t capacity) {
-  // Exactly the capacity: a write past it shows under AddressSanitizer.
-  storage.resize(capacity);
-  poison(storage.data(), capacity * sizeof(T));
-  out = {storage.data(), capacity};
-}
-
-}  // namespace
-
-OwnedRecord::OwnedRecord(const ArrayCapacities& caps, const Beatmap& preset)
-    : map(preset), capacities(caps) {
-  own(breaks, map.Breaks, caps.breaks);
-  own(combo_colours, map.ComboColours, caps.combo_colours);
-  own(timing_points, map.TimingPoints, caps.timing_points);
-  own(hit_objects, map.HitObjects, caps.hit_objects);
-  own(sliders, map.Sliders, caps.sliders);
-  own(path_segments, map.PathSegments, caps.path_segments);
-  own(control_points, map.ControlPoints, caps.control_points);
-  own(velocity_presets, map.VelocityPresets, caps.velocity_presets);
 }
 
 namespace {
