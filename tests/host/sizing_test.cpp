@@ -165,7 +165,8 @@ TEST(Sizing, HostAndEngineTakeTheSameLinesForHeaders) {
     const std::string text = "osu file format v14\n[HitObjects]\n" + line + "\n0,0,0,1,0\n";
     const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()),
                                                text.size());
-    const bool engine_header = engine.parse_borrowed(bytes).hit_objects().empty();
+    // The engine's verdict from arrays with room to spare, so that no sizing is involved.
+    const bool engine_header = parse_with_room(engine, text).record.HitObjects().empty();
     const bool host_header = survey(bytes).headers == 2;
     EXPECT_EQ(host_header, engine_header) << ::testing::PrintToString(line);
     if (host_header != engine_header) expect_nothing_dropped(text, line);
