@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/parse.h"
+#include "support/record_compare.h"
 
 namespace tarn {
 namespace {
@@ -195,22 +196,22 @@ TEST(Driver, LineEndingsGiveTheSameRecord) {
   const char* lines[] = {
       "osu file format v7", "[Metadata]",          "Title:T", "", "Artist:A", "// c", "Creator:C",
       "[General]",          "AudioFilename: f.mp3"};
-  for (const char* ending : {"\n", "\r\n", "\r"}) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + ending;
-    std::string mixed;
-    const char* endings[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
-    int i = 0;
-    for (const char* line : lines) mixed += std::string(line) + endings[i++ % 5];
-    for (const std::string& input : {text, mixed, text.substr(0, text.size() - 1)}) {
-      const auto r = parse(input, ParseAllSections);
-      EXPECT_EQ(r.map.FormatVersion, 7);
-      EXPECT_EQ(str(r.map.Title), "T");
-      EXPECT_EQ(str(r.map.Artist), "A");
-      EXPECT_EQ(str(r.map.Creator), "C");
-      EXPECT_EQ(str(r.map.AudioFilename), "f.mp3");
-    }
-  }
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  const auto r = parse(text, ParseAllSections);
+  EXPECT_EQ(r.map.FormatVersion, 7);
+  EXPECT_EQ(str(r.map.Title), "T");
+  EXPECT_EQ(str(r.map.Artist), "A");
+  EXPECT_EQ(str(r.map.Creator), "C");
+  EXPECT_EQ(str(r.map.AudioFilename), "f.mp3");
+  EXPECT_EQ(test::differences_across_line_ends(text), "");
+  // Doubled line ends are empty lines, which change nothing either.
+  std::string doubled;
+  const char* endings[] = {"\n\r", "\r\r\n", "\n\n"};
+  for (std::size_t i = 0; i < std::size(lines); ++i)
+    doubled += lines[i] + std::string(endings[i % 3]);
+  const auto d = parse(doubled);
+  EXPECT_EQ(test::compare_records(r.map, r.input, d.map, d.input, test::Views::ByText), "");
 }
 
 TEST(Driver, HostileShapesDoNotFault) {

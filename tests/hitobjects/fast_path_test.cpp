@@ -18,6 +18,8 @@ struct PathCase {
   uint32_t errors;
 };
 
+// Which lines the vector reading of the leading fields takes (fast 1) and which it leaves to the
+// general reading, seen through the counters of whole parses.
 TEST(HitObjectFastPath, CountersAndStoredObjects) {
   const PathCase cases[] = {
       {"256,192,12345,1,0,0:0:0:0:", 1, 0, 0},
@@ -38,6 +40,8 @@ TEST(HitObjectFastPath, CountersAndStoredObjects) {
       {"256,192,1000,0,0", 1, 0, 1},  // no kind bit
       {"256,192,1000,1,0,1:2:3:4:x.wav", 1, 0, 0},
       {"256,192,1000,1,0,x", 1, 0, 1},
+      {"256,192,123456,1,0", 1, 0, 0},
+      {"256,192,1000,1,0:", 0, 0, 1},
   };
   for (const PathCase& c : cases) {
     for (int version : {4, 14, 128}) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "support/owned_record.h"
@@ -30,6 +31,12 @@ Parsed parse(std::string_view text, ParseFlags flags = ParseAllSections,
 // faults. (The arrays stay on the heap, exactly their capacity long, as with parse.)
 Parsed parse_guarded(std::string_view text, ParseFlags flags = ParseAllSections,
                      const Capacities& capacities = {}, const Beatmap& preset = Beatmap{});
+
+// The text rewritten with every line end as LF, as CR LF, as CR and as a mix of the three, each
+// with and without a line end after the last line: every version must give the record the first
+// gives, view for view (by the bytes shown). Returns the differences, empty when there are none.
+std::string differences_across_line_ends(std::string_view text,
+                                         ParseFlags flags = ParseAllSections);
 
 // The text of a view, for comparisons.
 inline std::string_view str(StrView v) {

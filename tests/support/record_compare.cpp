@@ -75,11 +75,16 @@ std::string show_view(StrView v, InputSpan in) {
   return buf;
 }
 
-void view(Report& r, const std::string& name, StrView a, InputSpan ia, StrView b, InputSpan ib) {
+void view(Report& r, Views mode, const std::string& name, StrView a, InputSpan ia, StrView b,
+          InputSpan ib) {
   const bool a_in = inside(a, ia);
   const bool b_in = inside(b, ib);
   bool same = a.length == b.length && a_in == b_in;
-  if (same) same = a_in ? (a.data - ia.data) == (b.data - ib.data) : a.data == b.data;
+  if (same && a_in && mode == Views::ByText) {
+    same = a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0;
+  } else if (same) {
+    same = a_in ? (a.data - ia.data) == (b.data - ib.data) : a.data == b.data;
+  }
   if (!same) r.add(name + ": " + show_view(a, ia) + " vs " + show_view(b, ib));
 }
 
@@ -99,10 +104,11 @@ void array(Report& r, const char* name, const OutArray<T>& a, const OutArray<T>&
 
 }  // namespace
 
-std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, InputSpan ib) {
+std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, InputSpan ib,
+                            Views views) {
   Report r;
 #define TARN_SCALAR(field) scalar(r, #field, a.field, b.field)
-#define TARN_VIEW(field) view(r, #field, a.field, ia, b.field, ib)
+#define TARN_VIEW(field) view(r, views, #field, a.field, ia, b.field, ib)
   TARN_SCALAR(FormatVersion);
   TARN_VIEW(AudioFilename);
   TARN_SCALAR(AudioLeadIn);
@@ -181,7 +187,7 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
           TARN_FIELD("HitObjects", SliderIndex);
           TARN_FIELD("HitObjects", NewCombo);
           TARN_FIELD("HitObjects", ComboOffset);
-          view(r, at("HitObjects", i, "HitSample"), x.HitSample, ia, y.HitSample, ib);
+          view(r, views, at("HitObjects", i, "HitSample"), x.HitSample, ia, y.HitSample, ib);
         });
   array(r, "Sliders", a.Sliders, b.Sliders, [&](std::size_t i, const auto& x, const auto& y) {
     TARN_FIELD("Sliders", FirstPoint);
@@ -191,8 +197,8 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
     TARN_FIELD("Sliders", Slides);
     TARN_FIELD("Sliders", CurveType);
     TARN_FIELD("Sliders", Length);
-    view(r, at("Sliders", i, "EdgeSounds"), x.EdgeSounds, ia, y.EdgeSounds, ib);
-    view(r, at("Sliders", i, "EdgeSets"), x.EdgeSets, ia, y.EdgeSets, ib);
+    view(r, views, at("Sliders", i, "EdgeSounds"), x.EdgeSounds, ia, y.EdgeSounds, ib);
+    view(r, views, at("Sliders", i, "EdgeSets"), x.EdgeSets, ia, y.EdgeSets, ib);
   });
   array(r, "PathSegments", a.PathSegments, b.PathSegments,
         [&](std::size_t i, const auto& x, const auto& y) {

@@ -15,12 +15,16 @@
 
 namespace tarn::test {
 
-// Every field, every stored element and every view (offset into its input and length) of two
-// records, the fast/general path counters excepted. Elements are compared field by field (the
-// element records contain padding) and reals by their bits (NaN payloads and signed zeros count).
-// Views that do not point into the input (the caller's presets) must hold the same pointer.
+// How views into the two inputs are compared: by offset and length (the same input), or by the
+// bytes they show (the same file written with other line ends, where offsets move).
+enum class Views { ByOffset, ByText };
+
+// Every field, every stored element and every view of two records, the fast/general path
+// counters excepted. Elements are compared field by field (the element records contain padding)
+// and reals by their bits (NaN payloads and signed zeros count). Views that do not point into the
+// input (the caller's presets) must hold the same pointer.
 std::string compare_records(const Beatmap& a, InputSpan input_a, const Beatmap& b,
-                            InputSpan input_b);
+                            InputSpan input_b, Views views = Views::ByOffset);
 
 // A host's record with recognisable defaults: every view points at one static text outside any
 // input, reals and integers hold odd values, counters start at 0. Arrays are left empty.
