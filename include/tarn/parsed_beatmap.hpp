@@ -55,51 +55,54 @@ struct ParseOptions {
 // them out as spans of const elements instead.
 class RecordFields : private Beatmap {
  public:
-  using Beatmap::ApproachRate;
-  using Beatmap::Artist;
-  using Beatmap::ArtistUnicode;
+  // In record order (tarn/engine.h).
+  // clang-format off
+  using Beatmap::FormatVersion;
   using Beatmap::AudioFilename;
   using Beatmap::AudioLeadIn;
-  using Beatmap::BackgroundFile;
-  using Beatmap::BeatDivisor;
-  using Beatmap::BeatmapID;
-  using Beatmap::BeatmapSetID;
-  using Beatmap::Bookmarks;
-  using Beatmap::CircleSize;
-  using Beatmap::Countdown;
-  using Beatmap::CountdownOffset;
-  using Beatmap::Creator;
-  using Beatmap::DistanceSpacing;
-  using Beatmap::EpilepsyWarning;
-  using Beatmap::ErrorCount;
-  using Beatmap::FormatVersion;
-  using Beatmap::GridSize;
-  using Beatmap::HitObjectFastPathCount;
-  using Beatmap::HitObjectGeneralPathCount;
-  using Beatmap::HPDrainRate;
-  using Beatmap::LetterboxInBreaks;
-  using Beatmap::Mode;
-  using Beatmap::OverallDifficulty;
-  using Beatmap::OverlayPosition;
   using Beatmap::PreviewTime;
+  using Beatmap::Countdown;
   using Beatmap::SampleSet;
-  using Beatmap::SamplesMatchPlaybackRate;
   using Beatmap::SampleVolume;
-  using Beatmap::SkinPreference;
-  using Beatmap::SliderMultiplier;
-  using Beatmap::SliderTickRate;
-  using Beatmap::Source;
-  using Beatmap::SpecialStyle;
   using Beatmap::StackLeniency;
-  using Beatmap::Tags;
+  using Beatmap::Mode;
+  using Beatmap::LetterboxInBreaks;
+  using Beatmap::WidescreenStoryboard;
+  using Beatmap::EpilepsyWarning;
+  using Beatmap::SpecialStyle;
+  using Beatmap::UseSkinSprites;
+  using Beatmap::SamplesMatchPlaybackRate;
+  using Beatmap::CountdownOffset;
+  using Beatmap::OverlayPosition;
+  using Beatmap::SkinPreference;
+  using Beatmap::Bookmarks;
+  using Beatmap::DistanceSpacing;
+  using Beatmap::BeatDivisor;
+  using Beatmap::GridSize;
   using Beatmap::TimelineZoom;
   using Beatmap::Title;
   using Beatmap::TitleUnicode;
-  using Beatmap::UnhandledEventCount;
-  using Beatmap::UseSkinSprites;
+  using Beatmap::Artist;
+  using Beatmap::ArtistUnicode;
+  using Beatmap::Creator;
   using Beatmap::Version;
+  using Beatmap::Source;
+  using Beatmap::Tags;
+  using Beatmap::BeatmapID;
+  using Beatmap::BeatmapSetID;
+  using Beatmap::HPDrainRate;
+  using Beatmap::CircleSize;
+  using Beatmap::OverallDifficulty;
+  using Beatmap::ApproachRate;
+  using Beatmap::SliderMultiplier;
+  using Beatmap::SliderTickRate;
+  using Beatmap::BackgroundFile;
   using Beatmap::VideoFile;
-  using Beatmap::WidescreenStoryboard;
+  using Beatmap::HitObjectFastPathCount;
+  using Beatmap::HitObjectGeneralPathCount;
+  using Beatmap::ErrorCount;
+  using Beatmap::UnhandledEventCount;
+  // clang-format on
 
  private:
   friend class ParsedBeatmap;
