@@ -102,7 +102,7 @@ void run_derived(benchmark::State& state, const char* engine_path, const Input& 
   uint64_t objects = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < maps.size(); ++i) {
-      derive_objects(maps[i].record(), results[i]);
+      derive_objects(maps[i], results[i]);
       benchmark::DoNotOptimize(results[i].data());
       objects += results[i].size();
     }

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "reliability/engines.h"
+#include "differential/engines.h"
 #include "support/record_compare.h"
 
 namespace {

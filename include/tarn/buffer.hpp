@@ -1,34 +1,33 @@
-// Owning input bytes: a file read with one read() or mapped read-only, or a copy of caller bytes.
+// Owning input bytes: a file read with one read() or mapped read-only, a copy of caller bytes, or
+// a string or byte vector handed over without copying.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tarn/export.hpp"
 
 namespace tarn {
-namespace detail {
-struct TARN_API BufferRelease {
-  std::size_t mapped_size = 0;  // non-zero: munmap, else free
-  void operator()(unsigned char* p) const noexcept;
-};
-}  // namespace detail
 
 class TARN_API Buffer {
  public:
   Buffer() noexcept = default;
   Buffer(Buffer&& other) noexcept
-      : storage_(std::move(other.storage_)),
+      : owner_(std::move(other.owner_)),
         data_(std::exchange(other.data_, nullptr)),
-        size_(std::exchange(other.size_, 0)) {}
+        size_(std::exchange(other.size_, 0)),
+        mapped_(std::exchange(other.mapped_, false)) {}
   Buffer& operator=(Buffer&& other) noexcept {
-    storage_ = std::move(other.storage_);
+    owner_ = std::move(other.owner_);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, false);
     return *this;
   }
 
@@ -49,17 +48,24 @@ class TARN_API Buffer {
   static Buffer open_file(const std::filesystem::path& path);
   static Buffer copy_of(std::span<const unsigned char> bytes);
   static Buffer copy_of(std::string_view text);
+  // Takes over a string or a byte vector: its bytes are not copied (a short string's few bytes
+  // move with it), and they stay where data() says for as long as the Buffer lives.
+  static Buffer adopt(std::string&& text);
+  static Buffer adopt(std::vector<unsigned char>&& bytes);
 
   const unsigned char* data() const noexcept { return data_; }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   std::span<const unsigned char> bytes() const noexcept { return {data_, size_}; }
-  bool is_mapped() const noexcept;
+  bool is_mapped() const noexcept { return mapped_; }
 
  private:
-  std::unique_ptr<unsigned char, detail::BufferRelease> storage_;
+  // Whatever keeps the bytes alive: a malloc block, a mapping or an adopted container, each
+  // released its own way.
+  std::shared_ptr<const void> owner_;
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
+  bool mapped_ = false;
 };
 
 }  // namespace tarn

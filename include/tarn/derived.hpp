@@ -145,8 +145,8 @@ TARN_API std::vector<DerivedObject> derive_objects(const Beatmap& map);
 // is written.
 TARN_API void derive_objects(const Beatmap& map, std::span<DerivedObject> out);
 
-inline std::vector<DerivedObject> derive_objects(const ParsedBeatmap& map) {
-  return derive_objects(map.record());
-}
+// The same for a parse result.
+TARN_API std::vector<DerivedObject> derive_objects(const ParsedBeatmap& map);
+TARN_API void derive_objects(const ParsedBeatmap& map, std::span<DerivedObject> out);
 
 }  // namespace tarn

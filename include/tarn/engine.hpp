@@ -25,9 +25,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarn/buffer.hpp"
 #include "tarn/engine.h"
@@ -37,6 +39,16 @@
 namespace tarn {
 
 enum class Backend : uint8_t { Scalar, Avx2 };
+
+namespace detail {
+// What parse() may take over without copying: a non-const rvalue of exactly these types.
+template <typename T>
+concept adoptable = std::same_as<T, std::string> || std::same_as<T, std::vector<unsigned char>>;
+// An argument whose bytes die with it: a temporary (or moved-from) container that owns its
+// elements, as opposed to a view (string_view, span) or an lvalue the caller keeps.
+template <typename T>
+concept dangling_source = std::ranges::contiguous_range<T> && !std::ranges::borrowed_range<T>;
+}  // namespace detail
 
 TARN_API std::string_view to_string(Backend backend) noexcept;
 // The engine library file name of a build ("libtarn_engine_avx2.so").
@@ -63,25 +75,33 @@ class TARN_API Engine {
   const std::filesystem::path& path() const noexcept { return path_; }
   const EngineDescriptor& descriptor() const noexcept { return *descriptor_; }
 
-  // Parses caller bytes: the views of the result point into them (see ParsedBeatmap).
-  ParsedBeatmap parse(std::span<const unsigned char> bytes, const ParseOptions& options = {}) const;
-  ParsedBeatmap parse(std::string_view text, const ParseOptions& options = {}) const;
-  // A temporary string would die before its views: hand it over as a Buffer instead.
-  template <typename S>
-  requires std::same_as<S, std::string> ParsedBeatmap parse(S&& temporary,
-                                                            const ParseOptions& options = {})
-  const = delete;
-  // Parses bytes the result then owns.
+  // Parses bytes the result then owns: its views live exactly as long as the ParsedBeatmap.
   ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) const;
+  // A string or byte vector handed over (std::move) becomes the result's Buffer, not copied.
+  template <typename Owned>
+  requires detail::adoptable<Owned> ParsedBeatmap parse(Owned&& input,
+                                                        const ParseOptions& options = {})
+  const { return parse(Buffer::adopt(std::move(input)), options); }
   // Reads or maps a file (Buffer::open_file: files of 8 MiB and more are mapped, and must then
   // not shrink while the result lives) and parses it. Throws Error on unreadable input.
   ParsedBeatmap parse_file(const std::filesystem::path& path,
                            const ParseOptions& options = {}) const;
 
+  // Parses bytes that stay the caller's: the views of the result point into them, so keep them
+  // alive and unchanged while the result is used.
+  ParsedBeatmap parse_borrowed(std::span<const unsigned char> bytes,
+                               const ParseOptions& options = {}) const;
+  ParsedBeatmap parse_borrowed(std::string_view text, const ParseOptions& options = {}) const;
+  // A temporary string or vector would die before the views into it: refused at compile time.
+  template <typename Temporary>
+  requires detail::dangling_source<Temporary> ParsedBeatmap
+  parse_borrowed(Temporary&& temporary, const ParseOptions& options = {})
+  const = delete;
+
  private:
   Engine() = default;
-  ParsedBeatmap parse_owned(Buffer owned, std::span<const unsigned char> bytes,
-                            const ParseOptions& options) const;
+  ParsedBeatmap run(std::optional<Buffer> owned, std::span<const unsigned char> bytes,
+                    const ParseOptions& options) const;
 
   std::shared_ptr<void> library_;
   const EngineDescriptor* descriptor_ = nullptr;
@@ -94,18 +114,24 @@ inline ParsedBeatmap parse_file(const std::filesystem::path& path,
                                 const ParseOptions& options = {}) {
   return Engine::shared().parse_file(path, options);
 }
-inline ParsedBeatmap parse(std::span<const unsigned char> bytes, const ParseOptions& options = {}) {
-  return Engine::shared().parse(bytes, options);
-}
-inline ParsedBeatmap parse(std::string_view text, const ParseOptions& options = {}) {
-  return Engine::shared().parse(text, options);
-}
-template <typename S>
-requires std::same_as<S, std::string> ParsedBeatmap parse(S&& temporary,
-                                                          const ParseOptions& options = {})
-= delete;
 inline ParsedBeatmap parse(Buffer input, const ParseOptions& options = {}) {
   return Engine::shared().parse(std::move(input), options);
 }
+template <typename Owned>
+requires detail::adoptable<Owned> ParsedBeatmap parse(Owned&& input,
+                                                      const ParseOptions& options = {}) {
+  return Engine::shared().parse(std::move(input), options);
+}
+inline ParsedBeatmap parse_borrowed(std::span<const unsigned char> bytes,
+                                    const ParseOptions& options = {}) {
+  return Engine::shared().parse_borrowed(bytes, options);
+}
+inline ParsedBeatmap parse_borrowed(std::string_view text, const ParseOptions& options = {}) {
+  return Engine::shared().parse_borrowed(text, options);
+}
+template <typename Temporary>
+requires detail::dangling_source<Temporary> ParsedBeatmap
+parse_borrowed(Temporary&& temporary, const ParseOptions& options = {})
+= delete;
 
 }  // namespace tarn

@@ -49,20 +49,82 @@ struct ParseOptions {
   Beatmap defaults = default_record();
 };
 
+// Every field of the engine's record except its output arrays: settings, views and counters, read
+// as map->FormatVersion or map.record().Title. The arrays are left out on purpose: their
+// pointers are not const, and would let a const ParsedBeatmap be written to; ParsedBeatmap hands
+// them out as spans of const elements instead.
+class RecordFields : private Beatmap {
+ public:
+  // In record order (tarn/engine.h).
+  // clang-format off
+  using Beatmap::FormatVersion;
+  using Beatmap::AudioFilename;
+  using Beatmap::AudioLeadIn;
+  using Beatmap::PreviewTime;
+  using Beatmap::Countdown;
+  using Beatmap::SampleSet;
+  using Beatmap::SampleVolume;
+  using Beatmap::StackLeniency;
+  using Beatmap::Mode;
+  using Beatmap::LetterboxInBreaks;
+  using Beatmap::WidescreenStoryboard;
+  using Beatmap::EpilepsyWarning;
+  using Beatmap::SpecialStyle;
+  using Beatmap::UseSkinSprites;
+  using Beatmap::SamplesMatchPlaybackRate;
+  using Beatmap::CountdownOffset;
+  using Beatmap::OverlayPosition;
+  using Beatmap::SkinPreference;
+  using Beatmap::Bookmarks;
+  using Beatmap::DistanceSpacing;
+  using Beatmap::BeatDivisor;
+  using Beatmap::GridSize;
+  using Beatmap::TimelineZoom;
+  using Beatmap::Title;
+  using Beatmap::TitleUnicode;
+  using Beatmap::Artist;
+  using Beatmap::ArtistUnicode;
+  using Beatmap::Creator;
+  using Beatmap::Version;
+  using Beatmap::Source;
+  using Beatmap::Tags;
+  using Beatmap::BeatmapID;
+  using Beatmap::BeatmapSetID;
+  using Beatmap::HPDrainRate;
+  using Beatmap::CircleSize;
+  using Beatmap::OverallDifficulty;
+  using Beatmap::ApproachRate;
+  using Beatmap::SliderMultiplier;
+  using Beatmap::SliderTickRate;
+  using Beatmap::BackgroundFile;
+  using Beatmap::VideoFile;
+  using Beatmap::HitObjectFastPathCount;
+  using Beatmap::HitObjectGeneralPathCount;
+  using Beatmap::ErrorCount;
+  using Beatmap::UnhandledEventCount;
+  // clang-format on
+
+ private:
+  friend class ParsedBeatmap;
+};
+
 // Lifetime: every StrView of the record (and every string_view the accessors return) points into
-// the input. When the input was handed over (a Buffer or a file), the ParsedBeatmap owns it and
-// the views live exactly as long as the ParsedBeatmap (moving it keeps them valid). When it
-// was parsed from caller bytes (a span or a string_view), the views live as long as the caller
-// keeps those bytes alive and unchanged.
+// the input. When the input was handed over (parse or parse_file), the ParsedBeatmap owns it and
+// the views live exactly as long as the ParsedBeatmap (moving it keeps them valid). When it was
+// lent (parse_borrowed), the views live as long as the caller keeps those bytes alive and
+// unchanged.
+//
+// A const ParsedBeatmap cannot be changed: the arrays are spans of const elements, and record()
+// shows every other field of the record but not the arrays' own (writable) pointers.
 class TARN_API ParsedBeatmap {
  public:
   ParsedBeatmap(ParsedBeatmap&&) noexcept;
   ParsedBeatmap& operator=(ParsedBeatmap&&) noexcept;
   ~ParsedBeatmap();
 
-  // The engine's record, with every count word holding the number of elements stored.
-  const Beatmap& record() const noexcept { return record_; }
-  const Beatmap* operator->() const noexcept { return &record_; }
+  // The record's fields; the arrays are the spans below.
+  const RecordFields& record() const noexcept { return record_; }
+  const RecordFields* operator->() const noexcept { return &record_; }
 
   std::span<const unsigned char> input() const noexcept { return input_; }
   bool owns_input() const noexcept { return owns_input_; }
@@ -70,24 +132,30 @@ class TARN_API ParsedBeatmap {
   const Survey& survey() const noexcept { return survey_; }
   Backend backend() const noexcept { return backend_; }
 
-  std::span<const BreakPeriod> breaks() const noexcept { return span(record_.Breaks); }
-  std::span<const ComboColour> combo_colours() const noexcept { return span(record_.ComboColours); }
-  std::span<const TimingPoint> timing_points() const noexcept { return span(record_.TimingPoints); }
-  std::span<const HitObject> hit_objects() const noexcept { return span(record_.HitObjects); }
-  std::span<const Slider> sliders() const noexcept { return span(record_.Sliders); }
-  std::span<const PathSegment> path_segments() const noexcept { return span(record_.PathSegments); }
+  std::span<const BreakPeriod> breaks() const noexcept { return span(arrays().Breaks); }
+  std::span<const ComboColour> combo_colours() const noexcept {
+    return span(arrays().ComboColours);
+  }
+  std::span<const TimingPoint> timing_points() const noexcept {
+    return span(arrays().TimingPoints);
+  }
+  std::span<const HitObject> hit_objects() const noexcept { return span(arrays().HitObjects); }
+  std::span<const Slider> sliders() const noexcept { return span(arrays().Sliders); }
+  std::span<const PathSegment> path_segments() const noexcept {
+    return span(arrays().PathSegments);
+  }
   std::span<const ControlPoint> control_points() const noexcept {
-    return span(record_.ControlPoints);
+    return span(arrays().ControlPoints);
   }
   std::span<const double> velocity_presets() const noexcept {
-    return span(record_.VelocityPresets);
+    return span(arrays().VelocityPresets);
   }
 
   // The slider of a hit object, or nullptr when it is not a slider.
   const Slider* slider(const HitObject& object) const noexcept {
-    return object.SliderIndex >= 0 &&
-                   static_cast<uint64_t>(object.SliderIndex) < record_.Sliders.count
-               ? record_.Sliders.data + object.SliderIndex
+    const std::span<const Slider> all = sliders();
+    return object.SliderIndex >= 0 && static_cast<uint64_t>(object.SliderIndex) < all.size()
+               ? &all[static_cast<std::size_t>(object.SliderIndex)]
                : nullptr;
   }
   // A slider's control points and path segments (segments exist only in files of format version
@@ -123,6 +191,10 @@ class TARN_API ParsedBeatmap {
   friend class Engine;
   ParsedBeatmap() noexcept;
 
+  // The engine's whole record (the base of record_), arrays included; only the engine writes it.
+  Beatmap& engine_record() noexcept { return record_; }
+  const Beatmap& arrays() const noexcept { return record_; }
+
   template <typename T>
   static std::span<const T> span(const OutArray<T>& a) noexcept {
     return {a.data, static_cast<std::size_t>(a.count)};
@@ -135,7 +207,7 @@ class TARN_API ParsedBeatmap {
   Buffer owned_input_;
   std::span<const unsigned char> input_;
   std::unique_ptr<std::byte, ArenaRelease> arena_;
-  Beatmap record_{};
+  RecordFields record_{};
   Survey survey_;
   Backend backend_{};
   bool owns_input_ = false;

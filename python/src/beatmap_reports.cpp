@@ -52,7 +52,7 @@ py::dict summary(const ParsedBeatmap& map) {
         break;
     }
   }
-  const Beatmap& b = map.record();
+  const RecordFields& b = map.record();
   py::dict d;
   d["bytes"] = map.input().size();
   d["beatmap"] = map.survey().looks_like_beatmap();

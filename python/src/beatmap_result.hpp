@@ -3,6 +3,7 @@
 // export those bytes came from, and the derived timing values once they are asked for.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -23,10 +24,13 @@ class BeatmapResult {
         parsed_(std::move(parsed)),
         engine_(&engine),
         flags_(flags),
+        fields_(fields_of(parsed_)),
         derived_(std::make_unique<Derived>()) {}
 
   const ParsedBeatmap& parsed() const noexcept { return parsed_; }
-  const Beatmap& record() const noexcept { return parsed_.record(); }
+  // The record's fields, read by offset (record_fields.hpp); its arrays are left empty here and
+  // read through the result's spans.
+  const Beatmap& record() const noexcept { return fields_; }
   const Engine& engine() const noexcept { return *engine_; }
   ParseFlags flags() const noexcept { return flags_; }
 
@@ -38,7 +42,7 @@ class BeatmapResult {
     std::call_once(derived_->once, [this] {
       // Left uninitialised: derive_objects writes every byte of every element.
       auto values = std::make_unique_for_overwrite<DerivedObject[]>(parsed_.hit_objects().size());
-      derive_objects(parsed_.record(), std::span(values.get(), parsed_.hit_objects().size()));
+      derive_objects(parsed_, std::span(values.get(), parsed_.hit_objects().size()));
       derived_->values = std::move(values);
     });
     return {derived_->values.get(), parsed_.hit_objects().size()};
@@ -50,11 +54,27 @@ class BeatmapResult {
     std::unique_ptr<DerivedObject[]> values;
   };
 
+  static Beatmap fields_of(const ParsedBeatmap& parsed) {
+    static_assert(sizeof(RecordFields) == sizeof(Beatmap));
+    Beatmap b;
+    std::memcpy(&b, &parsed.record(), sizeof b);
+    b.Breaks = {};
+    b.ComboColours = {};
+    b.TimingPoints = {};
+    b.HitObjects = {};
+    b.Sliders = {};
+    b.PathSegments = {};
+    b.ControlPoints = {};
+    b.VelocityPresets = {};
+    return b;
+  }
+
   // Declared first so that it is released last, after the result whose views point into it.
   std::unique_ptr<BorrowedInput> borrowed_;
   ParsedBeatmap parsed_;
   const Engine* engine_;
   ParseFlags flags_;
+  Beatmap fields_;
   // Behind a pointer so that the result stays movable.
   std::unique_ptr<Derived> derived_;
 };

@@ -18,7 +18,7 @@ namespace {
 // caller keeps alive (here: the buffer export held by the BeatmapResult).
 ParsedBeatmap parse_caller_bytes(const Engine& engine, std::span<const unsigned char> bytes,
                                  const ParseOptions& options) {
-  return engine.parse(bytes, options);
+  return engine.parse_borrowed(bytes, options);
 }
 
 py::object parse(py::handle source, const py::object& sections, const py::object& backend) {

@@ -51,6 +51,15 @@ def letter(byte):
     return text_json(bytes(byte))
 
 
+# Doubles that hold a widened float: the tool prints them as the shortest text of that float.
+SINGLE_PRECISION_FIELDS = {"StackLeniency", "HPDrainRate", "CircleSize", "OverallDifficulty",
+                           "ApproachRate"}
+
+
+def single_json(value):
+    return number_json(value, float(np.float32(value)) == value)
+
+
 def record_json(b):
     """Builds, from the Python API only, the JSON `tarn dump` writes for the record."""
     j = {}
@@ -61,7 +70,7 @@ def record_json(b):
             # The str attribute is the tool's text, repaired the same way when not UTF-8.
             assert getattr(b, python_name) == (value if isinstance(value, str) else value["text"])
         elif isinstance(value, float):
-            value = number_json(value)
+            value = single_json(value) if record_name in SINGLE_PRECISION_FIELDS else number_json(value)
         j[record_name] = value
     j["Breaks"] = [{"StartTime": number_json(p["StartTime"]), "EndTime": number_json(p["EndTime"])}
                    for p in b.breaks]

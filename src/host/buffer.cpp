@@ -41,64 +41,59 @@ FileDescriptor open_for_reading(const std::filesystem::path& path, struct stat& 
   return file;
 }
 
-unsigned char* allocate(std::size_t size) {
+struct FreeBlock {
+  void operator()(unsigned char* p) const noexcept { std::free(p); }
+};
+using Block = std::unique_ptr<unsigned char, FreeBlock>;
+
+Block allocate(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (!p) throw std::bad_alloc();
-  return static_cast<unsigned char*>(p);
+  return Block(static_cast<unsigned char*>(p));
 }
 
 }  // namespace
 
-void detail::BufferRelease::operator()(unsigned char* p) const noexcept {
-  if (mapped_size != 0)
-    ::munmap(p, mapped_size);
-  else
-    std::free(p);
-}
-
-bool Buffer::is_mapped() const noexcept { return storage_.get_deleter().mapped_size != 0; }
-
 Buffer Buffer::read_file(const std::filesystem::path& path) {
   struct stat st {};
   FileDescriptor file = open_for_reading(path, st);
-  Buffer buffer;
+  Block block;
+  std::size_t size = 0;
   if (S_ISREG(st.st_mode)) {
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    buffer.storage_.reset(allocate(size));
-    std::size_t done = 0;
+    const std::size_t expected = static_cast<std::size_t>(st.st_size);
+    block = allocate(expected);
     // One read of the whole size; the loop only continues after a short read (signals, or files
     // larger than one read can return).
-    while (done < size) {
-      const ssize_t n = ::read(file.fd, buffer.storage_.get() + done, size - done);
+    while (size < expected) {
+      const ssize_t n = ::read(file.fd, block.get() + size, expected - size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw_open_error(path, last_os_error());
       if (n == 0) break;  // the file shrank meanwhile: keep what was there
-      done += static_cast<std::size_t>(n);
+      size += static_cast<std::size_t>(n);
     }
-    buffer.data_ = buffer.storage_.get();
-    buffer.size_ = done;
-    return buffer;
-  }
-  // Pipes and devices have no size: read to the end, doubling the buffer.
-  std::size_t capacity = 1 << 16, size = 0;
-  unsigned char* data = allocate(capacity);
-  buffer.storage_.reset(data);
-  for (;;) {
-    if (size == capacity) {
-      capacity *= 2;
-      void* grown = std::realloc(buffer.storage_.get(), capacity);
-      if (!grown) throw std::bad_alloc();
-      buffer.storage_.release();
-      buffer.storage_.reset(static_cast<unsigned char*>(grown));
+  } else {
+    // Pipes and devices have no size: read to the end, doubling the buffer.
+    std::size_t capacity = 1 << 16;
+    block = allocate(capacity);
+    for (;;) {
+      if (size == capacity) {
+        capacity *= 2;
+        void* grown = std::realloc(block.get(), capacity);
+        if (!grown) throw std::bad_alloc();
+        block.release();
+        block.reset(static_cast<unsigned char*>(grown));
+      }
+      const ssize_t n = ::read(file.fd, block.get() + size, capacity - size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw_open_error(path, last_os_error());
+      if (n == 0) break;
+      size += static_cast<std::size_t>(n);
     }
-    const ssize_t n = ::read(file.fd, buffer.storage_.get() + size, capacity - size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw_open_error(path, last_os_error());
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
   }
-  buffer.data_ = buffer.storage_.get();
+  Buffer buffer;
+  buffer.data_ = block.get();
   buffer.size_ = size;
+  buffer.owner_ = std::shared_ptr<unsigned char>(std::move(block));
   return buffer;
 }
 
@@ -111,10 +106,11 @@ Buffer Buffer::map_file(const std::filesystem::path& path) {
   if (p == MAP_FAILED) throw_open_error(path, last_os_error());
   ::madvise(p, size, MADV_SEQUENTIAL);
   Buffer buffer;
-  buffer.storage_ = std::unique_ptr<unsigned char, detail::BufferRelease>(
-      static_cast<unsigned char*>(p), detail::BufferRelease{size});
-  buffer.data_ = buffer.storage_.get();
+  buffer.owner_ = std::shared_ptr<const void>(
+      p, [size](const void* mapping) { ::munmap(const_cast<void*>(mapping), size); });
+  buffer.data_ = static_cast<const unsigned char*>(p);
   buffer.size_ = size;
+  buffer.mapped_ = true;
   return buffer;
 }
 
@@ -127,16 +123,36 @@ Buffer Buffer::open_file(const std::filesystem::path& path) {
 }
 
 Buffer Buffer::copy_of(std::span<const unsigned char> bytes) {
+  Block block = allocate(bytes.size());
+  if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
   Buffer buffer;
-  buffer.storage_.reset(allocate(bytes.size()));
-  if (!bytes.empty()) std::memcpy(buffer.storage_.get(), bytes.data(), bytes.size());
-  buffer.data_ = buffer.storage_.get();
+  buffer.data_ = block.get();
   buffer.size_ = bytes.size();
+  buffer.owner_ = std::shared_ptr<unsigned char>(std::move(block));
   return buffer;
 }
 
 Buffer Buffer::copy_of(std::string_view text) {
   return copy_of({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+}
+
+Buffer Buffer::adopt(std::string&& text) {
+  // Moved into its final place first: a short string keeps its bytes inside the object.
+  auto owner = std::make_shared<const std::string>(std::move(text));
+  Buffer buffer;
+  buffer.data_ = reinterpret_cast<const unsigned char*>(owner->data());
+  buffer.size_ = owner->size();
+  buffer.owner_ = std::move(owner);
+  return buffer;
+}
+
+Buffer Buffer::adopt(std::vector<unsigned char>&& bytes) {
+  auto owner = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+  Buffer buffer;
+  buffer.data_ = owner->data();
+  buffer.size_ = owner->size();
+  buffer.owner_ = std::move(owner);
+  return buffer;
 }
 
 }  // namespace tarn

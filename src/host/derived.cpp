@@ -278,4 +278,30 @@ void derive_objects(const Beatmap& map, std::span<DerivedObject> out) {
   derive_into(map, out.data());
 }
 
+namespace {
+
+// The parts of a result's record the pass reads. The pass only reads, so handing it the result's
+// const elements through the record's (non-const) array pointers is safe.
+Beatmap arrays_of(const ParsedBeatmap& map) {
+  Beatmap b{};
+  b.SliderMultiplier = map->SliderMultiplier;
+  b.TimingPoints = {const_cast<TimingPoint*>(map.timing_points().data()),
+                    map.timing_points().size()};
+  b.HitObjects = {const_cast<HitObject*>(map.hit_objects().data()), map.hit_objects().size()};
+  b.Sliders = {const_cast<Slider*>(map.sliders().data()), map.sliders().size()};
+  b.ComboColours = {const_cast<ComboColour*>(map.combo_colours().data()),
+                    map.combo_colours().size()};
+  return b;
+}
+
+}  // namespace
+
+std::vector<DerivedObject> derive_objects(const ParsedBeatmap& map) {
+  return derive_objects(arrays_of(map));
+}
+
+void derive_objects(const ParsedBeatmap& map, std::span<DerivedObject> out) {
+  derive_objects(arrays_of(map), out);
+}
+
 }  // namespace tarn

@@ -2,6 +2,7 @@
 // lack of room.
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "tarn/engine.hpp"
 
@@ -30,19 +31,9 @@ struct Carver {
 
 }  // namespace
 
-ParsedBeatmap Engine::parse(std::span<const unsigned char> bytes,
-                            const ParseOptions& options) const {
-  return parse_owned(Buffer{}, bytes, options);
-}
-
-ParsedBeatmap Engine::parse(std::string_view text, const ParseOptions& options) const {
-  return parse_owned(Buffer{}, {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
-                     options);
-}
-
 ParsedBeatmap Engine::parse(Buffer input, const ParseOptions& options) const {
   const std::span<const unsigned char> bytes = input.bytes();
-  return parse_owned(std::move(input), bytes, options);
+  return run(std::move(input), bytes, options);
 }
 
 ParsedBeatmap Engine::parse_file(const std::filesystem::path& path,
@@ -50,11 +41,22 @@ ParsedBeatmap Engine::parse_file(const std::filesystem::path& path,
   return parse(Buffer::open_file(path), options);
 }
 
-ParsedBeatmap Engine::parse_owned(Buffer owned, std::span<const unsigned char> bytes,
-                                  const ParseOptions& options) const {
+ParsedBeatmap Engine::parse_borrowed(std::span<const unsigned char> bytes,
+                                     const ParseOptions& options) const {
+  return run(std::nullopt, bytes, options);
+}
+
+ParsedBeatmap Engine::parse_borrowed(std::string_view text, const ParseOptions& options) const {
+  return run(std::nullopt, {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+             options);
+}
+
+// owned holds the bytes when the result is to own them, and is empty when they are borrowed.
+ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned char> bytes,
+                          const ParseOptions& options) const {
   ParsedBeatmap result;
-  result.owns_input_ = owned.data() != nullptr;
-  result.owned_input_ = std::move(owned);
+  result.owns_input_ = owned.has_value();
+  if (owned) result.owned_input_ = std::move(*owned);
   result.input_ = bytes;
   result.survey_ = survey(bytes);
   result.backend_ = backend_;
@@ -67,7 +69,7 @@ ParsedBeatmap Engine::parse_owned(Buffer owned, std::span<const unsigned char> b
       bytes_for<ControlPoint>(c.control_points) + bytes_for<double>(c.velocity_presets) + kAlign;
   result.arena_.reset(static_cast<std::byte*>(::operator new (total, std::align_val_t{kAlign})));
 
-  Beatmap& r = result.record_;
+  Beatmap& r = result.engine_record();
   r = options.defaults;
   Carver carve{result.arena_.get()};
   r.Breaks = carve.take<BreakPeriod>(c.breaks);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/parse.h"
+#include "support/record_compare.h"
 
 namespace tarn {
 namespace {
@@ -30,9 +31,9 @@ TEST(Driver, EmptyInputWritesOnlyPresetsAndCounts) {
   preset.CircleSize = 25.0;
   const auto with_presets = parse("", ParseEditor, Capacities{}, preset);
   ASSERT_EQ(with_presets.map.VelocityPresets.count, 3u);
-  EXPECT_EQ(with_presets.velocity_presets[0], 0.75);
-  EXPECT_EQ(with_presets.velocity_presets[1], 1.0);
-  EXPECT_EQ(with_presets.velocity_presets[2], 1.5);
+  EXPECT_EQ(with_presets.VelocityPresets()[0], 0.75);
+  EXPECT_EQ(with_presets.VelocityPresets()[1], 1.0);
+  EXPECT_EQ(with_presets.VelocityPresets()[2], 1.5);
   EXPECT_EQ(with_presets.map.ApproachRate, 7.0);  // no end step
   EXPECT_EQ(with_presets.map.CircleSize, 25.0);
   EXPECT_EQ(with_presets.map.HitObjects.count, 0u);
@@ -109,7 +110,8 @@ TEST(Driver, EndStepClampsAndDefaults) {
     double expected;
   };
   const Case cases[] = {
-      {3, 0.5, 1.0}, {3, 20.0, 18.0}, {0, 12.0, 10.0}, {1, -1.0, 0.0}, {2, 5.5, 5.5}, {3, 17.0, 17.0},
+      {3, 0.5, 1.0},  {3, 20.0, 18.0}, {0, 12.0, 10.0},
+      {1, -1.0, 0.0}, {2, 5.5, 5.5},   {3, 17.0, 17.0},
   };
   for (const Case& c : cases) {
     Beatmap preset{};
@@ -163,7 +165,8 @@ TEST(Driver, EarlyStopAndSkipRules) {
             "A");
 
   // A header with a trailing space ends the section but names none.
-  const std::string trailing = "[Metadata]\nTitle: A\n[General] \nArtist: B\n[Metadata]\nCreator: C\n";
+  const std::string trailing =
+      "[Metadata]\nTitle: A\n[General] \nArtist: B\n[Metadata]\nCreator: C\n";
   auto r = parse(trailing, ParseMetadata);
   EXPECT_EQ(str(r.map.Artist), "");
   EXPECT_EQ(str(r.map.Creator), "");
@@ -176,7 +179,8 @@ TEST(Driver, EarlyStopAndSkipRules) {
   EXPECT_EQ(str(r.map.Artist), "B");
 
   // A "[" inside a skipped section's line, or an indented header, does not end the skip.
-  r = parse("[Events]\nx [Metadata]\n  [Metadata]\nTitle: no\n[Metadata]\nTitle: yes", ParseMetadata);
+  r = parse("[Events]\nx [Metadata]\n  [Metadata]\nTitle: no\n[Metadata]\nTitle: yes",
+            ParseMetadata);
   EXPECT_EQ(str(r.map.Title), "yes");
 }
 
@@ -189,32 +193,40 @@ TEST(Driver, UnusedFlagBitsChangeNothing) {
 }
 
 TEST(Driver, LineEndingsGiveTheSameRecord) {
-  const char* lines[] = {"osu file format v7", "[Metadata]", "Title:T", "", "Artist:A",
-                         "// c", "Creator:C", "[General]", "AudioFilename: f.mp3"};
-  for (const char* ending : {"\n", "\r\n", "\r"}) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + ending;
-    std::string mixed;
-    const char* endings[] = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
-    int i = 0;
-    for (const char* line : lines) mixed += std::string(line) + endings[i++ % 5];
-    for (const std::string& input : {text, mixed, text.substr(0, text.size() - 1)}) {
-      const auto r = parse(input, ParseAllSections);
-      EXPECT_EQ(r.map.FormatVersion, 7);
-      EXPECT_EQ(str(r.map.Title), "T");
-      EXPECT_EQ(str(r.map.Artist), "A");
-      EXPECT_EQ(str(r.map.Creator), "C");
-      EXPECT_EQ(str(r.map.AudioFilename), "f.mp3");
-    }
-  }
+  const char* lines[] = {
+      "osu file format v7", "[Metadata]",          "Title:T", "", "Artist:A", "// c", "Creator:C",
+      "[General]",          "AudioFilename: f.mp3"};
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\n";
+  const auto r = parse(text, ParseAllSections);
+  EXPECT_EQ(r.map.FormatVersion, 7);
+  EXPECT_EQ(str(r.map.Title), "T");
+  EXPECT_EQ(str(r.map.Artist), "A");
+  EXPECT_EQ(str(r.map.Creator), "C");
+  EXPECT_EQ(str(r.map.AudioFilename), "f.mp3");
+  EXPECT_EQ(test::differences_across_line_ends(text), "");
+  // Doubled line ends are empty lines, which change nothing either.
+  std::string doubled;
+  const char* endings[] = {"\n\r", "\r\r\n", "\n\n"};
+  for (std::size_t i = 0; i < std::size(lines); ++i)
+    doubled += lines[i] + std::string(endings[i % 3]);
+  const auto d = parse(doubled);
+  EXPECT_EQ(test::compare_records(r.map, r.input, d.map, d.input, test::Views::ByText), "");
 }
 
 TEST(Driver, HostileShapesDoNotFault) {
   const std::string inputs[] = {
-      std::string(1, '['), std::string("\r"), std::string("\n\n\r\r"), std::string(3, '\0'),
-      std::string(1'000'000, ' '), "[General]\n" + std::string(1'000'000, ' ') + "x",
-      "[HitObjects]\n[", "[General]\n[", std::string("[General]\0\n", 11),
-      std::string(100000, '['), "[" + std::string(100, ']'),
+      std::string(1, '['),
+      std::string("\r"),
+      std::string("\n\n\r\r"),
+      std::string(3, '\0'),
+      std::string(1'000'000, ' '),
+      "[General]\n" + std::string(1'000'000, ' ') + "x",
+      "[HitObjects]\n[",
+      "[General]\n[",
+      std::string("[General]\0\n", 11),
+      std::string(100000, '['),
+      "[" + std::string(100, ']'),
   };
   for (const std::string& input : inputs) {
     const auto r = parse(input, ParseAllSections | ContinuePastUnknownSections);

@@ -146,19 +146,8 @@ TEST(KeyValueSections, EveryKeyReachesItsField) {
             (std::vector<double>{0.75, 1.0, 1.5}));
 }
 
-TEST(KeyValueSections, CarriageReturnLineEndsGiveTheSameRecord) {
-  std::string crlf;
-  for (const char* p = kFullFile; *p; ++p) {
-    if (*p == '\n') crlf += '\r';
-    crlf += *p;
-  }
-  const auto lf = parse(kFullFile);
-  const auto cr = parse(crlf);
-  EXPECT_EQ(cr.map.ErrorCount, 0u);
-  EXPECT_EQ(str(cr.map.Tags), str(lf.map.Tags));
-  EXPECT_EQ(cr.map.TimelineZoom, lf.map.TimelineZoom);
-  EXPECT_EQ(cr.map.SliderTickRate, lf.map.SliderTickRate);
-  EXPECT_EQ(cr.map.BeatmapSetID, lf.map.BeatmapSetID);
+TEST(KeyValueSections, LineEndingsGiveTheSameRecord) {
+  EXPECT_EQ(test::differences_across_line_ends(kFullFile), "");
 }
 
 // One section's lines after a version line; the record and the error count it leaves.

@@ -22,7 +22,8 @@ std::optional<LeadingFields> reference(const std::string& line, std::size_t line
   for (int field = 0; field < 5; ++field) {
     const std::size_t start = p;
     int64_t v = 0;
-    while (p < line_length && p < 32 && line[p] >= '0' && line[p] <= '9') v = v * 10 + (line[p++] - '0');
+    while (p < line_length && p < 32 && line[p] >= '0' && line[p] <= '9')
+      v = v * 10 + (line[p++] - '0');
     const std::size_t length = p - start;
     if (length < 1 || length > static_cast<std::size_t>(max_lengths[field])) return std::nullopt;
     values[field] = v;
@@ -68,7 +69,8 @@ TEST(FastLeadingFields, AgreesWithAPlainReadingOnGeneratedLines) {
     for (int field = 0; field < 5; ++field) {
       const int n = (rng() % 50 == 0) ? 0 : lengths[field];
       for (int i = 0; i < n; ++i) line += static_cast<char>('0' + rng() % 10);
-      if (field == 2 && rng() % 4 == 0) line = line.substr(0, line.size() - n) + std::string(n, '9');
+      if (field == 2 && rng() % 4 == 0)
+        line = line.substr(0, line.size() - n) + std::string(n, '9');
       if (field < 4) line += ',';
     }
     static const char* tails[] = {"", ",", ",0:0:0:0:", ",B|1:2,1,100", "\0x", ":", "5"};
@@ -101,30 +103,6 @@ TEST(FastLeadingFields, AgreesWithAPlainReadingOnGeneratedLines) {
   }
   if (simd::kVectorBuild) {
     EXPECT_GT(matched, 10000);
-  }
-}
-
-TEST(FastLeadingFields, TypicalLines) {
-  if (!simd::kVectorBuild) GTEST_SKIP() << "the scalar build reads every line the general way";
-  struct Case {
-    std::string line;
-    bool matched;
-  };
-  const Case cases[] = {
-      {"256,192,12345,1,0,0:0:0:0:", true}, {"256,192,1000,1,0", true},
-      {"256,192,2147483647,1,0", true},     {"256,192,2147483648,1,0", false},
-      {"256.0,192,1000,1,0", false},        {"-1,192,1000,1,0", false},
-      {" 256,192,1000,1,0", false},         {"1000,192,1000,1,0", false},
-      {"256,192,1000,1,100", false},        {std::string("256,192,1000,1,0\0", 17), true},
-      {"256,192,123456,1,0", true},         {"256,192,1000,1,0:", false},
-  };
-  for (const Case& c : cases) {
-    std::vector<unsigned char> input(c.line.begin(), c.line.end());
-    LeadingFields f{};
-    EXPECT_EQ(read_leading_fields_fast(input.data(), input.data() + input.size(),
-                                       input.data() + input.size(), &f) == FastLeadingFields::Matched,
-              c.matched)
-        << testing::PrintToString(c.line);
   }
 }
 

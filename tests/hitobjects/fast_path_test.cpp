@@ -18,6 +18,8 @@ struct PathCase {
   uint32_t errors;
 };
 
+// Which lines the vector reading of the leading fields takes (fast 1) and which it leaves to the
+// general reading, seen through the counters of whole parses.
 TEST(HitObjectFastPath, CountersAndStoredObjects) {
   const PathCase cases[] = {
       {"256,192,12345,1,0,0:0:0:0:", 1, 0, 0},
@@ -38,6 +40,8 @@ TEST(HitObjectFastPath, CountersAndStoredObjects) {
       {"256,192,1000,0,0", 1, 0, 1},  // no kind bit
       {"256,192,1000,1,0,1:2:3:4:x.wav", 1, 0, 0},
       {"256,192,1000,1,0,x", 1, 0, 1},
+      {"256,192,123456,1,0", 1, 0, 0},
+      {"256,192,1000,1,0:", 0, 0, 1},
   };
   for (const PathCase& c : cases) {
     for (int version : {4, 14, 128}) {
@@ -84,10 +88,14 @@ TEST(HitObjectFastPath, StoresWhatTheGeneralReadingStores) {
   EXPECT_EQ(str(o[3].HitSample), "1:2:0:0:");
 }
 
+// The last line ends the input bare, or with the input's last byte a line end: a lone CR there
+// must not make the reader look for an LF after it.
 TEST(HitObjectFastPath, LastLineAtThePageEnd) {
   for (const char* line : {"256,192,1000,1,0", "1,2,3,1,0,0:0:0:0:", "1,2,3,1,0,", "1,2,3,1,1"}) {
-    const Parsed r = parse_at_page_end(hit_objects_file(line));
-    EXPECT_EQ(r.map.HitObjects.count, 1u) << line;
+    for (const char* ending : {"", "\n", "\r", "\r\n"}) {
+      const Parsed r = parse_at_page_end(hit_objects_file(std::string(line) + ending));
+      EXPECT_EQ(r.map.HitObjects.count, 1u) << testing::PrintToString(line + std::string(ending));
+    }
   }
 }
 
@@ -98,13 +106,15 @@ TEST(HitObjectFastPath, LineEndsAtEveryDistance) {
     const std::string sample = "0:0:0:0:" + std::string(name_length, 'n');
     const std::string line = "1,2,3,1,0," + sample;
     for (const char* ending : {"\n", "\r\n", "\r"}) {
-      const std::string lines = line + ending + line;
-      for (const Parsed& r :
-           {parse_hit_objects(lines), parse_at_page_end(hit_objects_file(lines))}) {
-        ASSERT_EQ(r.map.HitObjects.count, 2u) << name_length;
-        EXPECT_EQ(str(r.HitObjects()[0].HitSample), sample) << name_length;
-        EXPECT_EQ(str(r.HitObjects()[1].HitSample), sample) << name_length;
-        EXPECT_EQ(r.map.ErrorCount, 0u) << name_length;
+      for (const char* last_ending : {"", "\r", "\r\n"}) {
+        const std::string lines = line + ending + line + last_ending;
+        for (const Parsed& r :
+             {parse_hit_objects(lines), parse_at_page_end(hit_objects_file(lines))}) {
+          ASSERT_EQ(r.map.HitObjects.count, 2u) << name_length;
+          EXPECT_EQ(str(r.HitObjects()[0].HitSample), sample) << name_length;
+          EXPECT_EQ(str(r.HitObjects()[1].HitSample), sample) << name_length;
+          EXPECT_EQ(r.map.ErrorCount, 0u) << name_length;
+        }
       }
     }
   }

@@ -17,6 +17,11 @@ struct AcceptCase {
   uint32_t read;  // lines whose five leading fields were read, by either path
 };
 
+// A failing case names its line.
+void PrintTo(const AcceptCase& c, std::ostream* os) {
+  *os << '"' << c.line << "\" (format v" << c.version << ")";
+}
+
 class HitObjectLineAccept : public ::testing::TestWithParam<AcceptCase> {};
 
 TEST_P(HitObjectLineAccept, StoredOrRejectedAndCounted) {
@@ -109,6 +114,10 @@ struct ValueCase {
   int new_combo, combo_offset;
   const char* hit_sample;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << '"' << c.line << "\" (format v" << c.version << ")";
+}
 
 class HitObjectLineValues : public ::testing::TestWithParam<ValueCase> {};
 

@@ -1,5 +1,5 @@
-// Helpers for the [HitObjects] suites: a file around some lines, and a parse whose input ends
-// right before an unreadable page, so any read past the input end faults.
+// Helpers for the [HitObjects] suites: a file around some lines, parsed as usual or against
+// unmapped pages (support/parse.h).
 #pragma once
 
 #include <string>
@@ -21,8 +21,10 @@ inline Parsed parse_hit_objects(std::string_view lines, int version = 14,
   return parse(hit_objects_file(lines, version), ParseHitObjects, capacities);
 }
 
-// Parses text placed at the very end of a readable page followed by an inaccessible one.
-// The views of the result point into that mapping, which lives as long as the process.
-Parsed parse_at_page_end(std::string_view text, const Capacities& capacities = {});
+// A whole text (usually hit_objects_file) parsed for [HitObjects] with its last byte, and the
+// last element of every array, right before an unmapped page.
+inline Parsed parse_at_page_end(std::string_view text, const Capacities& capacities = {}) {
+  return parse_guarded(text, ParseHitObjects, capacities);
+}
 
 }  // namespace tarn::test

@@ -66,26 +66,7 @@ TEST(HitObjectsSection, ReadsAMixedFile) {
 }
 
 TEST(HitObjectsSection, LineEndingsDoNotMatter) {
-  std::string lf = kMixedFile;
-  std::string cr;
-  for (char c : lf) {
-    if (c != '\n') cr += c;
-  }
-  std::string crlf_only;
-  for (char c : cr) {
-    crlf_only += c;
-    if (c == '\r') crlf_only += '\n';
-  }
-  const Parsed a = parse(kMixedFile);
-  for (const std::string& text : {cr, crlf_only}) {
-    const Parsed b = parse(text);
-    ASSERT_EQ(b.map.HitObjects.count, a.map.HitObjects.count);
-    EXPECT_EQ(b.map.ErrorCount, a.map.ErrorCount);
-    for (size_t i = 0; i < a.map.HitObjects.count; ++i) {
-      EXPECT_EQ(b.HitObjects()[i].Time, a.HitObjects()[i].Time);
-      EXPECT_EQ(str(b.HitObjects()[i].HitSample), str(a.HitObjects()[i].HitSample));
-    }
-  }
+  EXPECT_EQ(differences_across_line_ends(kMixedFile), "");
 }
 
 TEST(HitObjectsSection, HeaderLinesEndTheSection) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "hitobjects/hit_sample.h"
-#include "support/guarded_text.h"
+#include "support/guard_pages.h"
 
 namespace tarn {
 namespace {

@@ -83,8 +83,9 @@ TEST(HostileLines, NulBytes) {
   }
 }
 
-// Every prefix of some long lines, each the last bytes of the input, right before a page that
-// cannot be read: stored or rejected and counted, and never a read past the end.
+// Every prefix of some long lines, each the last bytes of the input (bare, or ended by CR or CR
+// LF), right before a page that cannot be read: stored or rejected and counted, and never a read
+// past the end.
 TEST(HostileLines, TruncatedAtTheInputEnd) {
   const std::string lines[] = {
       "256,192,12345,6,0,B2|100:100|L|200:200|300.5:-300.5,3,123.5,2|0|8|0,0:0|1:2|0:3|1:1,1:2:0:0:"
@@ -98,8 +99,11 @@ TEST(HostileLines, TruncatedAtTheInputEnd) {
       for (size_t n = 1; n <= line.size(); ++n) {
         const std::string prefix = line.substr(0, n);
         const bool blank = prefix.find_first_not_of(' ') == std::string::npos;  // counted nowhere
-        const Parsed r = parse_at_page_end(head + prefix);
-        EXPECT_EQ(r.map.HitObjects.count + r.map.ErrorCount, blank ? 0u : 1u) << prefix;
+        for (const char* ending : {"", "\r", "\r\n"}) {
+          const Parsed r = parse_at_page_end(head + prefix + ending);
+          EXPECT_EQ(r.map.HitObjects.count + r.map.ErrorCount, blank ? 0u : 1u)
+              << testing::PrintToString(prefix + ending);
+        }
       }
     }
   }

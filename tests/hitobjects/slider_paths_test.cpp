@@ -22,6 +22,11 @@ struct TailCase {
   bool stored;
 };
 
+// A failing case names its slider tail.
+void PrintTo(const TailCase& c, std::ostream* os) {
+  *os << "tail \"" << c.tail << "\" (format v" << c.version << ")";
+}
+
 class SliderTailAccept : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(SliderTailAccept, StoredWholeOrNotAtAll) {

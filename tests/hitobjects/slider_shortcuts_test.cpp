@@ -14,7 +14,7 @@
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/slider_tail_masks.h"
 #include "simd/backend.h"
-#include "support/guarded_text.h"
+#include "support/guard_pages.h"
 
 namespace tarn::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
-#include "support/guarded_text.h"
+#include "support/guard_pages.h"
 #include "values/integers.h"
 #include "values/reals.h"
 
@@ -173,14 +173,15 @@ TEST(ShortNumbers, HoldEndTimesOnWholeLines) {
       {"64,192,1000,128,0,2000;", false, 0, ""},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    const Parsed r = parse_at_page_end(hit_objects_file(row.line));
-    ASSERT_EQ(r.HitObjects().size(), row.accepted ? 1u : 0u);
-    if (!row.accepted) continue;
-    const HitObject& o = r.HitObjects()[0];
-    EXPECT_EQ(o.EndTime, row.end_time);
-    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(o.HitSample.data), o.HitSample.length),
-              row.hit_sample);
+    for (const char* ending : {"", "\r", "\r\n"}) {
+      SCOPED_TRACE(testing::PrintToString(row.line + std::string(ending)));
+      const Parsed r = parse_at_page_end(hit_objects_file(row.line + std::string(ending)));
+      ASSERT_EQ(r.HitObjects().size(), row.accepted ? 1u : 0u);
+      if (!row.accepted) continue;
+      const HitObject& o = r.HitObjects()[0];
+      EXPECT_EQ(o.EndTime, row.end_time);
+      EXPECT_EQ(str(o.HitSample), row.hit_sample);
+    }
   }
 }
 

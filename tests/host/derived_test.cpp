@@ -39,7 +39,7 @@ ParsedBeatmap parse_with(const Engine& engine, const std::string& text,
                          double slider_multiplier = 1.0) {
   ParseOptions options;
   options.defaults.SliderMultiplier = slider_multiplier;  // the texts have no [Difficulty]
-  ParsedBeatmap map = engine.parse(std::string_view(text), options);
+  ParsedBeatmap map = engine.parse_borrowed(std::string_view(text), options);
   EXPECT_EQ(map->ErrorCount, 0u) << text;
   return map;
 }
@@ -406,11 +406,11 @@ TEST(Derived, AgreesWithAPlainPerObjectComputationOnGeneratedMaps) {
     const std::string text = random_beatmap(rng);
     SCOPED_TRACE(text);
     for (const Engine& engine : runnable_engines()) {
-      const ParsedBeatmap map = engine.parse(std::string_view(text));
+      const ParsedBeatmap map = engine.parse_borrowed(std::string_view(text));
       const std::vector<DerivedObject> derived = derive_objects(map);
       std::vector<TimingRow> expected;
       for (const HitObject& object : map.hit_objects())
-        expected.push_back(plain_timing(map.record(), object));
+        expected.push_back(plain_timing(engine_record_of(map), object));
       expect_rows(derived, expected);
       // The end time is the documented expression itself, to the last bit.
       for (std::size_t i = 0; i < derived.size(); ++i) {

@@ -39,8 +39,8 @@ class ScopedEnv {
 
 // Named per process: two test runs at once (two build trees) must not share files.
 fs::path temp_file(const std::string& name, std::string_view content) {
-  const fs::path path = fs::temp_directory_path() /
-                        ("tarn_host_test_" + std::to_string(::getpid()) + "_" + name);
+  const fs::path path =
+      fs::temp_directory_path() / ("tarn_host_test_" + std::to_string(::getpid()) + "_" + name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -139,7 +139,7 @@ TEST(ParsedBeatmap, ViewsPointIntoTheInputAndSurviveMoves) {
       "osu file format v14\n[Metadata]\nTitle: Song\n[HitObjects]\n"
       "100,100,1000,2,0,L|200:100|300:100,1,200\n";
   // Caller bytes: the views point into them.
-  const ParsedBeatmap borrowed = engine.parse(std::string_view(text));
+  const ParsedBeatmap borrowed = engine.parse_borrowed(text);
   EXPECT_FALSE(borrowed.owns_input());
   EXPECT_EQ(borrowed.input().data(), reinterpret_cast<const unsigned char*>(text.data()));
   // Handed-over bytes: the result owns them, and a move keeps every view valid.
@@ -150,10 +150,9 @@ TEST(ParsedBeatmap, ViewsPointIntoTheInputAndSurviveMoves) {
   EXPECT_EQ(moved.input().data(), before);
   for (const ParsedBeatmap* map : std::array<const ParsedBeatmap*, 2>{&borrowed, &moved}) {
     const std::string_view title = map->title();
-    if (!title.empty()) {
-      EXPECT_EQ(title, "Song");
-      EXPECT_GE(title.data(), reinterpret_cast<const char*>(map->input().data()));
-    }
+    EXPECT_EQ(title, "Song");
+    EXPECT_GE(title.data(), reinterpret_cast<const char*>(map->input().data()));
+    ASSERT_EQ(map->hit_objects().size(), 1u);
     for (const HitObject& o : map->hit_objects()) {
       const Slider* s = map->slider(o);
       ASSERT_EQ(s != nullptr, kind_of(o) == ObjectKind::Slider);
@@ -166,11 +165,11 @@ TEST(ParsedBeatmap, ViewsPointIntoTheInputAndSurviveMoves) {
 }
 
 TEST(ParsedBeatmap, SegmentsGiveTheirOwnPoints) {
-  const ParsedBeatmap map = runnable_engines().front().parse(
-      std::string_view("osu file format v128\n[HitObjects]\n"
-                       "0,0,0,1,0\n1,1,10,2,0,B|0:0|100:0|L|100:100|200:200,1,300\n"));
-  if (map.sliders().empty()) GTEST_SKIP() << "the hit-object parser is not in place yet";
+  const ParsedBeatmap map = runnable_engines().front().parse_borrowed(
+      "osu file format v128\n[HitObjects]\n"
+      "0,0,0,1,0\n1,1,10,2,0,B|0:0|100:0|L|100:100|200:200,1,300\n");
   ASSERT_EQ(map.hit_objects().size(), 2u);
+  ASSERT_EQ(map.sliders().size(), 1u);
   EXPECT_EQ(map.slider(map.hit_objects()[0]), nullptr);
   const Slider* s = map.slider(map.hit_objects()[1]);
   ASSERT_NE(s, nullptr);
@@ -191,12 +190,12 @@ TEST(ParsedBeatmap, DefaultsAndFlagsComeFromTheOptions) {
   options.defaults.FormatVersion = 3;
   options.defaults.ErrorCount = 99;  // counters always start at 0
   options.flags = ParseMetadata;
-  const ParsedBeatmap map = engine.parse(std::string_view("[General]\nMode: 1\n"), options);
+  const ParsedBeatmap map = engine.parse_borrowed("[General]\nMode: 1\n", options);
   EXPECT_EQ(map->FormatVersion, 3);
   EXPECT_EQ(map->Mode, 0);
   EXPECT_EQ(map->ErrorCount, 0u);
   EXPECT_EQ(map.velocity_presets().size(), 0u);  // [Editor] not requested: no defaults
-  const ParsedBeatmap empty = engine.parse(std::string_view());
+  const ParsedBeatmap empty = engine.parse_borrowed(std::string_view());
   EXPECT_EQ(empty.velocity_presets().size(), 3u);  // room was left for the default presets
 }
 

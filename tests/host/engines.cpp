@@ -1,5 +1,8 @@
 #include "engines.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace tarn::test {
 
 const std::vector<Engine>& runnable_engines() {
@@ -11,31 +14,37 @@ const std::vector<Engine>& runnable_engines() {
   return engines;
 }
 
-HugeParse parse_huge(const Engine& engine, std::string_view text, ParseFlags flags) {
-  HugeParse h;
-  h.input.assign(text.begin(), text.end());
-  // Every element needs at least one input byte, so input size + 16 is never reached.
-  const std::size_t n = text.size() + 16;
-  h.breaks.resize(n);
-  h.colours.resize(n);
-  h.timing.resize(n);
-  h.objects.resize(n);
-  h.sliders.resize(n);
-  h.segments.resize(n);
-  h.points.resize(n);
-  h.presets.resize(n);
-  h.record = default_record();
-  h.record.Breaks = {h.breaks.data(), n};
-  h.record.ComboColours = {h.colours.data(), n};
-  h.record.TimingPoints = {h.timing.data(), n};
-  h.record.HitObjects = {h.objects.data(), n};
-  h.record.Sliders = {h.sliders.data(), n};
-  h.record.PathSegments = {h.segments.data(), n};
-  h.record.ControlPoints = {h.points.data(), n};
-  h.record.VelocityPresets = {h.presets.data(), n};
-  engine.descriptor().parse(h.input.empty() ? nullptr : h.input.data(), h.input.size(), &h.record,
-                            flags, 0);
-  return h;
+ReferenceParse parse_with_room(const Engine& engine, std::string_view text, ParseFlags flags) {
+  std::string input(text);
+  const InputSpan span{
+      input.empty() ? nullptr : reinterpret_cast<const unsigned char*>(input.data()), input.size()};
+  ReferenceParse r{std::move(input), OwnedRecord(capacities_for_input(span), default_record())};
+  const InputSpan in = r.span();
+  engine.descriptor().parse(in.data, in.length, &r.record.map, flags, 0);
+  return r;
+}
+
+// RecordFields shows every field of Beatmap but the arrays; it adds no member and derives from
+// Beatmap alone, so its Beatmap is its first byte.
+static_assert(std::is_standard_layout_v<RecordFields> && sizeof(RecordFields) == sizeof(Beatmap));
+
+Beatmap engine_record_of(const ParsedBeatmap& map) {
+  Beatmap b;
+  std::memcpy(&b, &map.record(), sizeof b);
+  const auto array = [](auto span) {
+    using T = typename decltype(span)::element_type;
+    return OutArray<std::remove_const_t<T>>{const_cast<std::remove_const_t<T>*>(span.data()),
+                                            span.size()};
+  };
+  b.Breaks = array(map.breaks());
+  b.ComboColours = array(map.combo_colours());
+  b.TimingPoints = array(map.timing_points());
+  b.HitObjects = array(map.hit_objects());
+  b.Sliders = array(map.sliders());
+  b.PathSegments = array(map.path_segments());
+  b.ControlPoints = array(map.control_points());
+  b.VelocityPresets = array(map.velocity_presets());
+  return b;
 }
 
 }  // namespace tarn::test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/owned_record.h"
 #include "tarn/tarn.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -45,21 +46,21 @@ inline EngineOptions with_directory(std::filesystem::path directory) {
 // The scalar build, and the AVX2 build when the processor supports it.
 const std::vector<Engine>& runnable_engines();
 
-// Parses with every capacity far above anything the input can need, straight through the
-// engine's descriptor: the reference the sized parse must equal.
-struct HugeParse {
-  std::vector<unsigned char> input;
-  Beatmap record{};
-  std::vector<BreakPeriod> breaks;
-  std::vector<ComboColour> colours;
-  std::vector<TimingPoint> timing;
-  std::vector<HitObject> objects;
-  std::vector<Slider> sliders;
-  std::vector<PathSegment> segments;
-  std::vector<ControlPoint> points;
-  std::vector<double> presets;
+// The input parsed straight through the engine's descriptor into arrays with room to spare
+// (support/owned_record.h): the reference a sized parse must equal.
+struct ReferenceParse {
+  std::string input;
+  OwnedRecord record;
+  InputSpan span() const {
+    return {input.empty() ? nullptr : reinterpret_cast<const unsigned char*>(input.data()),
+            input.size()};
+  }
 };
-HugeParse parse_huge(const Engine& engine, std::string_view text,
-                     ParseFlags flags = ParseAllSections | ContinuePastUnknownSections);
+ReferenceParse parse_with_room(const Engine& engine, std::string_view text,
+                               ParseFlags flags = ParseAllSections | ContinuePastUnknownSections);
+
+// The engine's record as a ParsedBeatmap holds it, rebuilt from the public accessors for the
+// record comparison: the fields from record(), the arrays from the spans (never written).
+Beatmap engine_record_of(const ParsedBeatmap& map);
 
 }  // namespace tarn::test

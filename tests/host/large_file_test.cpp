@@ -78,10 +78,10 @@ TEST(LargeFile, EveryWayOfReadingGivesTheSameRecord) {
   EXPECT_FALSE(Buffer::open_file(TARN_EXAMPLE_BEATMAP).is_mapped());  // small files are read
   EXPECT_FALSE(Buffer::read_file(file.path).is_mapped());
   for (const Engine& engine : runnable_engines()) {
-    const ParsedBeatmap reference = engine.parse(std::string_view(file.text));
+    const ParsedBeatmap reference = engine.parse_borrowed(std::string_view(file.text));
     EXPECT_EQ(reference.title(), "Large");
-    EXPECT_EQ(reference->Breaks.count, 1u);
-    EXPECT_EQ(reference->HitObjects.count, 2u);
+    EXPECT_EQ(reference.breaks().size(), 1u);
+    EXPECT_EQ(reference.hit_objects().size(), 2u);
     EXPECT_EQ(reference->ErrorCount, 3u);
     EXPECT_EQ(reference->UnhandledEventCount, (file.late_bad_line - 10) / 4 * 4);
     std::vector<ParsedBeatmap> ways;
@@ -92,7 +92,7 @@ TEST(LargeFile, EveryWayOfReadingGivesTheSameRecord) {
       ways.push_back(engine.parse(Buffer::read_file(file.path)));
     for (const ParsedBeatmap& map : ways) {
       EXPECT_TRUE(map.owns_input());
-      EXPECT_EQ(compare_records(map.record(), span_of(map), reference.record(), span_of(reference)),
+      EXPECT_EQ(compare_records(engine_record_of(map), span_of(map), engine_record_of(reference), span_of(reference)),
                 "");
     }
   }

@@ -32,7 +32,7 @@ TEST(ReportedLines, NumbersSectionsAndTextOfEveryCountedLine) {
   for (const Engine& engine : runnable_engines()) {
     ParseOptions options;
     options.flags = ParseAllSections & ~static_cast<ParseFlags>(ParseColours);
-    const ParsedBeatmap map = engine.parse(kMap, options);
+    const ParsedBeatmap map = engine.parse_borrowed(kMap, options);
     ASSERT_EQ(map->ErrorCount, 2u);
     ASSERT_EQ(map->UnhandledEventCount, 1u);
     const std::vector<ReportedLine> lines = reported_lines(engine, map, options);
@@ -52,7 +52,7 @@ TEST(ReportedLines, NumbersSectionsAndTextOfEveryCountedLine) {
     EXPECT_GE(lines[2].text.data(), reinterpret_cast<const char*>(map.input().data()));
 
     // With every section parsed, the bad colour line is found too.
-    const ParsedBeatmap all = engine.parse(kMap);
+    const ParsedBeatmap all = engine.parse_borrowed(kMap);
     const std::vector<ReportedLine> more = reported_lines(engine, all);
     ASSERT_EQ(more.size(), 4u);
     EXPECT_EQ(more[3].section, "[Colours]");
@@ -62,7 +62,7 @@ TEST(ReportedLines, NumbersSectionsAndTextOfEveryCountedLine) {
 
 TEST(ReportedLines, NoneWhenTheCountersAreZero) {
   const ParsedBeatmap map =
-      parse(std::string_view("osu file format v14\n[HitObjects]\n1,2,3,1,0\n"));
+      parse_borrowed(std::string_view("osu file format v14\n[HitObjects]\n1,2,3,1,0\n"));
   EXPECT_EQ(map->ErrorCount, 0u);
   EXPECT_TRUE(reported_lines(Engine::shared(), map).empty());
 }
@@ -76,7 +76,7 @@ std::vector<ReportedLine> one_parse_per_line(const Engine& engine, const ParsedB
     const std::string alone = "osu file format v" + std::to_string(map->FormatVersion) + "\n" +
                               std::string(section_header(line.section)) + "\n" +
                               std::string(line.text);
-    const ParsedBeatmap one = engine.parse(std::string_view(alone));
+    const ParsedBeatmap one = engine.parse_borrowed(std::string_view(alone));
     const std::string_view header = section_header(line.section);
     if (one->ErrorCount)
       out.push_back({line.number, header, LineVerdict::Rejected, one->ErrorCount, line.text});

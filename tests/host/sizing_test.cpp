@@ -1,87 +1,34 @@
-// The sized parse must store exactly what a parse with unlimited room stores: same counts, same
-// elements, no rejection for lack of capacity. Until a section's parser is in place its counts
-// are 0 on both sides; the comparisons become meaningful as the parsers arrive.
+// The sized parse must store exactly what a parse with room to spare stores: same record, same
+// elements, no rejection for lack of capacity. The sizing pass attributes lines to sections with
+// its own reading of the line and header rules, so the two must agree on every line: a line the
+// host takes for a header and the engine does not (or the reverse) moves elements out of the
+// host's count.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "engines.h"
+#include "support/inputs.h"
+#include "support/record_compare.h"
 
 namespace tarn::test {
 namespace {
 
-template <typename T>
-bool same_bits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-bool same(StrView a, StrView b) { return a.length == b.length && a.data == b.data; }
-bool same(const BreakPeriod& a, const BreakPeriod& b) {
-  return same_bits(a.StartTime, b.StartTime) && same_bits(a.EndTime, b.EndTime);
-}
-bool same(ComboColour a, ComboColour b) { return a == b; }
-bool same(double a, double b) { return same_bits(a, b); }
-bool same(const TimingPoint& a, const TimingPoint& b) {
-  return same_bits(a.Time, b.Time) && same_bits(a.BeatLength, b.BeatLength) && a.Meter == b.Meter &&
-         a.SampleSet == b.SampleSet && a.SampleIndex == b.SampleIndex && a.Volume == b.Volume &&
-         a.Uninherited == b.Uninherited && a.Effects == b.Effects;
-}
-bool same(const HitObject& a, const HitObject& b) {
-  return same_bits(a.X, b.X) && same_bits(a.Y, b.Y) && a.Type == b.Type &&
-         a.HitSound == b.HitSound && same_bits(a.Time, b.Time) && same_bits(a.EndTime, b.EndTime) &&
-         a.SliderIndex == b.SliderIndex && a.NewCombo == b.NewCombo &&
-         a.ComboOffset == b.ComboOffset && same(a.HitSample, b.HitSample);
-}
-bool same(const Slider& a, const Slider& b) {
-  return a.FirstPoint == b.FirstPoint && a.PointCount == b.PointCount &&
-         a.FirstSegment == b.FirstSegment && a.SegmentCount == b.SegmentCount &&
-         a.Slides == b.Slides && a.CurveType == b.CurveType && same_bits(a.Length, b.Length) &&
-         same(a.EdgeSounds, b.EdgeSounds) && same(a.EdgeSets, b.EdgeSets);
-}
-bool same(const PathSegment& a, const PathSegment& b) {
-  return a.Type == b.Type && a.HasDegree == b.HasDegree && (!a.HasDegree || a.Degree == b.Degree) &&
-         a.FirstPoint == b.FirstPoint && a.PointCount == b.PointCount;
-}
-bool same(const ControlPoint& a, const ControlPoint& b) {
-  return same_bits(a.X, b.X) && same_bits(a.Y, b.Y);
-}
-
-template <typename T>
-void expect_same_array(const char* name, const OutArray<T>& sized, const OutArray<T>& huge) {
-  ASSERT_EQ(sized.count, huge.count) << name;
-  for (uint64_t i = 0; i < sized.count; ++i)
-    ASSERT_TRUE(same(sized.data[i], huge.data[i])) << name << " element " << i;
-}
-
-// Parses `text` both ways on every runnable build and compares.
+// Parses `text` both ways on every runnable build and compares whole records.
 void expect_nothing_dropped(std::string_view text, const std::string& label) {
   SCOPED_TRACE(label);
   for (const Engine& engine : runnable_engines()) {
     SCOPED_TRACE(std::string(to_string(engine.backend())));
-    const HugeParse huge = parse_huge(engine, text);
+    const ReferenceParse reference = parse_with_room(engine, text);
     // The sized parse reads the same bytes, so even the views must be identical.
-    const ParsedBeatmap sized = engine.parse(std::span<const unsigned char>(huge.input));
-    const Beatmap& s = sized.record();
-    const Beatmap& h = huge.record;
-    EXPECT_EQ(s.ErrorCount, h.ErrorCount);
-    EXPECT_EQ(s.UnhandledEventCount, h.UnhandledEventCount);
-    EXPECT_EQ(s.HitObjectFastPathCount, h.HitObjectFastPathCount);
-    EXPECT_EQ(s.HitObjectGeneralPathCount, h.HitObjectGeneralPathCount);
-    EXPECT_EQ(s.FormatVersion, h.FormatVersion);
-    expect_same_array("Breaks", s.Breaks, h.Breaks);
-    expect_same_array("ComboColours", s.ComboColours, h.ComboColours);
-    expect_same_array("TimingPoints", s.TimingPoints, h.TimingPoints);
-    expect_same_array("HitObjects", s.HitObjects, h.HitObjects);
-    expect_same_array("Sliders", s.Sliders, h.Sliders);
-    expect_same_array("PathSegments", s.PathSegments, h.PathSegments);
-    expect_same_array("ControlPoints", s.ControlPoints, h.ControlPoints);
-    expect_same_array("VelocityPresets", s.VelocityPresets, h.VelocityPresets);
-    // And the bounds hold by construction, not by luck.
-    const Capacities& c = sized.survey().capacities;
-    EXPECT_LE(h.HitObjects.count, c.hit_objects);
-    EXPECT_LE(h.ControlPoints.count, c.control_points);
-    EXPECT_LE(h.PathSegments.count, c.path_segments);
+    const ParsedBeatmap sized =
+        engine.parse_borrowed(std::span<const unsigned char>(reference.span().data, text.size()));
+    const Beatmap record = engine_record_of(sized);
+    EXPECT_EQ(compare_records(reference.record.map, reference.span(), record, reference.span()),
+              "");
+    EXPECT_EQ(sized->HitObjectFastPathCount, reference.record.map.HitObjectFastPathCount);
+    EXPECT_EQ(sized->HitObjectGeneralPathCount, reference.record.map.HitObjectGeneralPathCount);
   }
 }
 
@@ -196,6 +143,39 @@ TEST(Sizing, RandomFilesStoreWhatUnlimitedRoomStores) {
     }
     expect_nothing_dropped(text, "random file " + std::to_string(file));
   }
+}
+
+// A line right after the [HitObjects] header, then a circle: when the engine reads the line as a
+// header (naming no section) the circle is not stored, else the line is a rejected object line.
+// The sizing pass must draw the same line between headers and content lines for every byte that
+// can follow the closing bracket (trailing white space of every class included: "[x]\v" is no
+// header), or it gives the circle no room.
+TEST(Sizing, HostAndEngineTakeTheSameLinesForHeaders) {
+  const Engine& engine = runnable_engines().front();
+  std::vector<std::string> lines;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\r' || byte == '\n') continue;
+    for (const char* head : {"[x]", "[HitObjects]", "[HitObjects] "})
+      lines.push_back(head + std::string(1, static_cast<char>(byte)));
+  }
+  for (const char* line :
+       {"[x] \t \t", "[x]\t\v", "[x]\xC2\xA0", "[x]\xE3\x80\x80", "[]", "[", "[x] ]", " [x]"})
+    lines.push_back(line);
+  for (const std::string& line : lines) {
+    const std::string text = "osu file format v14\n[HitObjects]\n" + line + "\n0,0,0,1,0\n";
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                               text.size());
+    // The engine's verdict from arrays with room to spare, so that no sizing is involved.
+    const bool engine_header = parse_with_room(engine, text).record.HitObjects().empty();
+    const bool host_header = survey(bytes).headers == 2;
+    EXPECT_EQ(host_header, engine_header) << ::testing::PrintToString(line);
+    if (host_header != engine_header) expect_nothing_dropped(text, line);
+  }
+}
+
+// Every input of the reliability suites: the fixtures, the fuzz seeds and the generated ones.
+TEST(Sizing, EveryReliabilityInputStoresWhatRoomToSpareStores) {
+  for (const NamedInput* in : all_inputs()) expect_nothing_dropped(in->bytes, in->name);
 }
 
 // The bounds themselves, on inputs whose answer is known without any parser.

@@ -70,11 +70,6 @@ std::string quoted(const fs::path& path) {
   return out;
 }
 
-// Whether the engine build in use already rejects lines of a section (its parser is in place).
-bool rejects(std::string_view text) {
-  return runnable_engines().front().parse(text)->ErrorCount > 0;
-}
-
 TEST(ToolDump, PrintsTheWholeRecordAsJson) {
   const ToolRun run = tarn("dump " + quoted(TARN_EXAMPLE_BEATMAP));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -122,11 +117,32 @@ TEST(ToolDump, InvalidUtf8IsWrittenAsTextAndHex) {
   const ToolRun run = tarn("dump " + quoted(file));
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json j = nlohmann::json::parse(run.out);  // valid JSON whatever the bytes
-  if (!j["Title"].is_string() || j["Title"] != "") {
-    EXPECT_EQ(j["Title"]["hex"], "636166e9");
-    EXPECT_EQ(j["Title"]["text"], "caf\xEF\xBF\xBD");
-    EXPECT_EQ(j["Artist"], "ok");
-  }
+  EXPECT_EQ(j["Title"]["hex"], "636166e9");
+  EXPECT_EQ(j["Title"]["text"], "caf\xEF\xBF\xBD");
+  EXPECT_EQ(j["Artist"], "ok");
+}
+
+// Single-precision fields are written as the float they hold, in the fewest digits; rejected
+// lines are counted in the record and do not change dump's exit status.
+TEST(ToolDump, PrintsFloatsShortestAndExitsZeroOnRejectedLines) {
+  const fs::path file = write("floats.osu",
+                              "osu file format v128\n[General]\nStackLeniency: 0.7\n"
+                              "[Difficulty]\nCircleSize: 4.2\nOverallDifficulty: 8.1\n"
+                              "[HitObjects]\n0.1,384.3,1000,1,0\nnot an object\n");
+  const ToolRun run = tarn("dump --compact " + quoted(file));
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* printed :
+       {"\"StackLeniency\":0.7,", "\"CircleSize\":4.2,", "\"OverallDifficulty\":8.1,",
+        "\"ApproachRate\":8.1,", "\"X\":0.1,", "\"Y\":384.3,", "\"ErrorCount\":1,"})
+    EXPECT_NE(run.out.find(printed), std::string::npos) << printed << " in " << run.out;
+}
+
+TEST(ToolHelp, NamesTheFileFormatAndTheExitStatusOfEachCommand) {
+  const ToolRun run = tarn("--help");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(".osu beatmaps"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("osu!"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("dump exits 0"), std::string::npos) << run.out;
 }
 
 TEST(ToolDump, ExplainsInputsThatAreNotBeatmaps) {
@@ -181,30 +197,13 @@ TEST(ToolCheck, ListsRejectedLinesWithTheirNumbersAndSections) {
   const fs::path file = write("bad.osu", text);
   const ToolRun run = tarn("check --unhandled " + quoted(file));
   const std::string name = file.string();
-  // Each expectation holds once the parser of its section is in place.
-  const struct {
-    const char* section;
-    const char* probe;  // a line that section's parser rejects
-    const char* listed;
-  } expected[] = {
-      {"[Colours]", "Combo1: 1,2", ":3: rejected in [Colours]: Combo1: 1,2"},
-      {"[TimingPoints]", "1000", ":6: rejected in [TimingPoints]: 1000"},
-      {"[Events]", "2,100", ":10: rejected in [Events]: 2,100"},
-  };
-  int present = 0;
-  for (const auto& e : expected) {
-    if (!rejects(std::string("osu file format v14\n") + e.section + "\n" + e.probe)) continue;
-    ++present;
-    EXPECT_NE(run.out.find(name + e.listed), std::string::npos) << run.out;
-  }
-  if (present == 0) GTEST_SKIP() << "the section parsers are not in place yet";
+  for (const char* listed :
+       {":3: rejected in [Colours]: Combo1: 1,2", ":6: rejected in [TimingPoints]: 1000",
+        ":10: rejected in [Events]: 2,100", ":9: unhandled in [Events]: Sprite,"})
+    EXPECT_NE(run.out.find(name + listed), std::string::npos) << run.out;
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.out.find(std::to_string(present) + " rejected line"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("3 rejected lines"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("differ"), std::string::npos) << run.err;  // line counts add up
-  if (runnable_engines().front().parse(std::string_view(text))->UnhandledEventCount > 0) {
-    EXPECT_NE(run.out.find(name + ":9: unhandled in [Events]: Sprite,"), std::string::npos)
-        << run.out;
-  }
   // Without --unhandled, skipped event lines are only counted.
   EXPECT_EQ(tarn("check " + quoted(file)).out.find("unhandled in"), std::string::npos);
 }
@@ -224,9 +223,7 @@ TEST(ToolCheck, ExitStatusSaysCleanRejectedOrUnreadable) {
   EXPECT_NE(nothing.err.find("no .osu file"), std::string::npos) << nothing.err;
   const std::string bad_text = "osu file format v14\n[HitObjects]\n1,1,1,1\n";
   const fs::path bad = write("bad_object.osu", bad_text);
-  if (rejects(bad_text)) {
-    EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(bad)).status, 1);
-  }
+  EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(bad)).status, 1);
 }
 
 // Lines 4, 7 and 9 are rejected; line 6 is an unhandled event line whose text is not UTF-8.
@@ -243,7 +240,6 @@ constexpr std::string_view kCheckFixture =
     "256,192,1000,1,0,0:0:0:0:\n";
 
 TEST(ToolCheck, JsonHoldsCountsAndEveryReportedLine) {
-  if (!rejects("osu file format v14\n[Events]\n2,100")) GTEST_SKIP() << "no [Events] parser yet";
   const fs::path file = write("json/fixture.osu", kCheckFixture);
   const ToolRun run = tarn("check --json --unhandled " + quoted(file));
   EXPECT_EQ(run.status, 1) << run.err;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/driver.h"
-#include "reliability/inputs.h"
+#include "support/inputs.h"
 #include "support/record_compare.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/driver.h"
-#include "reliability/inputs.h"
+#include "support/inputs.h"
 #include "support/record_compare.h"
 
 namespace tarn::test {

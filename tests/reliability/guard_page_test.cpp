@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/driver.h"
-#include "reliability/guard_pages.h"
-#include "reliability/inputs.h"
+#include "support/guard_pages.h"
+#include "support/inputs.h"
 #include "support/record_compare.h"
 
 namespace tarn::test {
@@ -15,14 +15,14 @@ namespace {
 
 constexpr ParseFlags kEverySection = ParseAllSections | ContinuePastUnknownSections;
 
-struct Parsed {
+// An ordinary parse (input and arrays on the heap): the record a guarded parse must equal.
+struct Reference {
   std::string bytes;
-  ArrayCapacities caps;
   OwnedRecord record;
-  Parsed(std::string_view text, const ArrayCapacities& c, ParseFlags flags)
-      : bytes(text), caps(c), record(c, sentinel_preset()) {
-    parse_beatmap(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &record.map,
-                  flags, 0);
+  Reference(std::string_view text, const ArrayCapacities& caps, ParseFlags flags)
+      : bytes(text), record(caps, sentinel_preset()) {
+    const InputSpan in = span();
+    parse_beatmap(in.data, in.length, &record.map, flags, 0);
   }
   InputSpan span() const {
     return {bytes.empty() ? nullptr : reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -30,17 +30,19 @@ struct Parsed {
   }
 };
 
-// Parses text against guard pages at the given edge and compares with the ordinary parse.
-void expect_guarded_parse_matches(const std::string& name, const Parsed& reference, Edge edge,
+// Parses the reference's text against guard pages at the given edge, with every array against
+// one too, and compares with the ordinary parse.
+void expect_guarded_parse_matches(const std::string& name, const Reference& reference, Edge edge,
                                   ParseFlags flags) {
   const std::string label =
       name + (edge == Edge::Front ? " (input after a guard page)" : " (input before a guard page)");
   FaultLabel fault_label(label);
   GuardedInput input(reference.bytes, edge);
-  GuardedRecord record(reference.caps, sentinel_preset(), edge);
+  const ArrayCapacities& caps = reference.record.capacities;
+  OwnedRecord record(caps, sentinel_preset(),
+                     edge == Edge::Front ? ArrayMemory::GuardedFront : ArrayMemory::GuardedBack);
   parse_beatmap(input.span().data, input.span().length, &record.map, flags, 0);
-  EXPECT_EQ(check_invariants(record.map, input.span(), reference.caps, sentinel_preset()), "")
-      << label;
+  EXPECT_EQ(check_invariants(record.map, input.span(), caps, sentinel_preset()), "") << label;
   EXPECT_EQ(compare_records(reference.record.map, reference.span(), record.map, input.span()), "")
       << label;
 }
@@ -54,20 +56,30 @@ TEST(GuardPagesDeathTest, AStrayAccessFaults) {
   GuardedInput front("osu", Edge::Front);
   const volatile unsigned char* before = front.span().data - 1;
   EXPECT_DEATH(static_cast<void>(*before), "");
-  GuardedRecord record(ArrayCapacities{2, 2, 2, 2, 2, 2, 2, 2}, sentinel_preset(), Edge::Back);
+  OwnedRecord record(ArrayCapacities{2, 2, 2, 2, 2, 2, 2, 2}, sentinel_preset(),
+                     ArrayMemory::GuardedBack);
   volatile int32_t* past = &record.map.HitObjects.data[2].Type;
   EXPECT_DEATH(*past = 1, "");
 }
 
+// With room to spare, with every used array one element short, and with one array at a time one
+// short (each writer's full-array rule on its own, while the other arrays have room).
 TEST(GuardPages, EveryInputAtBothEdgesWithRoomyAndFullArrays) {
   for (const NamedInput* in : all_inputs()) {
     const InputSpan text{reinterpret_cast<const unsigned char*>(in->bytes.data()),
                          in->bytes.size()};
-    const Parsed roomy(in->bytes, capacities_for_input(text), kEverySection);
-    const Parsed full(in->bytes, capacities_one_short(roomy.record.map), ParseAllSections);
+    const Reference roomy(in->bytes, capacities_for_input(text), kEverySection);
+    const Reference full(in->bytes, capacities_one_short(roomy.record.map), ParseAllSections);
     for (Edge edge : {Edge::Front, Edge::Back}) {
       expect_guarded_parse_matches(in->name, roomy, edge, kEverySection);
       expect_guarded_parse_matches(in->name + " (arrays one short)", full, edge, ParseAllSections);
+    }
+    for (ArrayId array : kEveryArray) {
+      if (capacity_of(capacities_of(roomy.record.map), array) == 0) continue;
+      const Reference one_short(in->bytes, capacities_one_short(roomy.record.map, array),
+                                kEverySection);
+      expect_guarded_parse_matches(in->name + " (" + name_of(array) + " one short)", one_short,
+                                   Edge::Back, kEverySection);
     }
   }
 }
@@ -82,7 +94,7 @@ TEST(GuardPages, EveryPrefixAndSuffixOfDenseBeatmaps) {
     GuardedRegion region(bytes.size());
     const ArrayCapacities caps =
         capacities_for_input({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
-    GuardedRecord record(caps, sentinel_preset(), Edge::Back);
+    OwnedRecord record(caps, sentinel_preset(), ArrayMemory::GuardedBack);
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
       for (Edge edge : {Edge::Back, Edge::Front}) {
         const std::string_view part = edge == Edge::Back
@@ -105,7 +117,7 @@ TEST(GuardPages, EveryPrefixAndSuffixOfDenseBeatmaps) {
 TEST(GuardPages, EmptyInputWithNullPointerWritesOnlyPresetsAndCounts) {
   for (uint64_t presets : {uint64_t{0}, uint64_t{2}, uint64_t{3}}) {
     ArrayCapacities caps{1, 1, 1, 1, 1, 1, 1, presets};
-    GuardedRecord record(caps, sentinel_preset(), Edge::Back);
+    OwnedRecord record(caps, sentinel_preset(), ArrayMemory::GuardedBack);
     const Beatmap before = record.map;
     parse_beatmap(nullptr, 0, &record.map, ParseAllSections, 0);
     EXPECT_EQ(check_invariants(record.map, {nullptr, 0}, caps, before), "");

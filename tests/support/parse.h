@@ -1,72 +1,42 @@
-// Test helper: parses a text with the engine linked into the test (vector or scalar build) into a
-// record whose arrays are owned by the result. The input is copied, so views stay valid as long
-// as the result lives.
+// Test helper: parses a text with the engine linked into the test (vector or scalar build) into
+// an OwnedRecord. The result keeps its input alive, so its views stay valid as long as it lives.
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "support/owned_record.h"
 #include "tarn/engine.h"
 
 namespace tarn::test {
 
-struct Capacities {
-  uint64_t breaks = 64;
-  uint64_t combo_colours = 16;
-  uint64_t timing_points = 256;
-  uint64_t hit_objects = 1024;
-  uint64_t sliders = 256;
-  uint64_t path_segments = 256;
-  uint64_t control_points = 4096;
-  uint64_t velocity_presets = 16;
+// Room to spare for the short texts of the unit suites; set a field to make one array tight.
+struct Capacities : ArrayCapacities {
+  Capacities() : ArrayCapacities{64, 16, 256, 1024, 256, 256, 4096, 16} {}
 };
 
-struct Parsed {
-  std::vector<unsigned char> input;
-  Beatmap map{};
-  std::vector<BreakPeriod> breaks;
-  std::vector<ComboColour> combo_colours;
-  std::vector<TimingPoint> timing_points;
-  std::vector<HitObject> hit_objects;
-  std::vector<Slider> sliders;
-  std::vector<PathSegment> path_segments;
-  std::vector<ControlPoint> control_points;
-  std::vector<double> velocity_presets;
-
-  std::span<const BreakPeriod> Breaks() const { return {map.Breaks.data, map.Breaks.count}; }
-  std::span<const ComboColour> ComboColours() const {
-    return {map.ComboColours.data, map.ComboColours.count};
-  }
-  std::span<const TimingPoint> TimingPoints() const {
-    return {map.TimingPoints.data, map.TimingPoints.count};
-  }
-  std::span<const HitObject> HitObjects() const {
-    return {map.HitObjects.data, map.HitObjects.count};
-  }
-  std::span<const Slider> Sliders() const { return {map.Sliders.data, map.Sliders.count}; }
-  std::span<const PathSegment> PathSegments() const {
-    return {map.PathSegments.data, map.PathSegments.count};
-  }
-  std::span<const ControlPoint> ControlPoints() const {
-    return {map.ControlPoints.data, map.ControlPoints.count};
-  }
-  std::span<const double> VelocityPresets() const {
-    return {map.VelocityPresets.data, map.VelocityPresets.count};
-  }
+struct Parsed : OwnedRecord {
+  using OwnedRecord::OwnedRecord;
+  InputSpan input{nullptr, 0};
+  std::shared_ptr<const void> input_owner;
 };
 
 // preset: the host's defaults (array fields are replaced by the owned arrays).
 Parsed parse(std::string_view text, ParseFlags flags = ParseAllSections,
              const Capacities& capacities = {}, const Beatmap& preset = Beatmap{});
 
-// The same over bytes the caller keeps alive (for instance placed against a guard page); the
-// result's views point into them and its input stays empty.
-Parsed parse_in_place(const unsigned char* data, std::size_t length,
-                      ParseFlags flags = ParseAllSections, const Capacities& capacities = {},
-                      const Beatmap& preset = Beatmap{});
+// The same with the input's last byte right before an unmapped page: a read past the input
+// faults. (The arrays stay on the heap, exactly their capacity long, as with parse.)
+Parsed parse_guarded(std::string_view text, ParseFlags flags = ParseAllSections,
+                     const Capacities& capacities = {}, const Beatmap& preset = Beatmap{});
+
+// The text rewritten with every line end as LF, as CR LF, as CR and as a mix of the three, each
+// with and without a line end after the last line: every version must give the record the first
+// gives, view for view (by the bytes shown). Returns the differences, empty when there are none.
+std::string differences_across_line_ends(std::string_view text,
+                                         ParseFlags flags = ParseAllSections);
 
 // The text of a view, for comparisons.
 inline std::string_view str(StrView v) {

@@ -46,12 +46,6 @@ unsigned byte_of(const bool& b) {
 }
 
 template <typename T>
-bool same_bits(const T& a, const T& b) {
-  static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>);
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-template <typename T>
 void scalar(Report& r, const std::string& name, const T& a, const T& b) {
   if constexpr (std::is_same_v<T, bool>) {
     if (byte_of(a) != byte_of(b)) {
@@ -81,11 +75,16 @@ std::string show_view(StrView v, InputSpan in) {
   return buf;
 }
 
-void view(Report& r, const std::string& name, StrView a, InputSpan ia, StrView b, InputSpan ib) {
+void view(Report& r, Views mode, const std::string& name, StrView a, InputSpan ia, StrView b,
+          InputSpan ib) {
   const bool a_in = inside(a, ia);
   const bool b_in = inside(b, ib);
   bool same = a.length == b.length && a_in == b_in;
-  if (same) same = a_in ? (a.data - ia.data) == (b.data - ib.data) : a.data == b.data;
+  if (same && a_in && mode == Views::ByText) {
+    same = a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0;
+  } else if (same) {
+    same = a_in ? (a.data - ia.data) == (b.data - ib.data) : a.data == b.data;
+  }
   if (!same) r.add(name + ": " + show_view(a, ia) + " vs " + show_view(b, ib));
 }
 
@@ -105,10 +104,11 @@ void array(Report& r, const char* name, const OutArray<T>& a, const OutArray<T>&
 
 }  // namespace
 
-std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, InputSpan ib) {
+std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, InputSpan ib,
+                            Views views) {
   Report r;
 #define TARN_SCALAR(field) scalar(r, #field, a.field, b.field)
-#define TARN_VIEW(field) view(r, #field, a.field, ia, b.field, ib)
+#define TARN_VIEW(field) view(r, views, #field, a.field, ia, b.field, ib)
   TARN_SCALAR(FormatVersion);
   TARN_VIEW(AudioFilename);
   TARN_SCALAR(AudioLeadIn);
@@ -187,7 +187,7 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
           TARN_FIELD("HitObjects", SliderIndex);
           TARN_FIELD("HitObjects", NewCombo);
           TARN_FIELD("HitObjects", ComboOffset);
-          view(r, at("HitObjects", i, "HitSample"), x.HitSample, ia, y.HitSample, ib);
+          view(r, views, at("HitObjects", i, "HitSample"), x.HitSample, ia, y.HitSample, ib);
         });
   array(r, "Sliders", a.Sliders, b.Sliders, [&](std::size_t i, const auto& x, const auto& y) {
     TARN_FIELD("Sliders", FirstPoint);
@@ -197,8 +197,8 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
     TARN_FIELD("Sliders", Slides);
     TARN_FIELD("Sliders", CurveType);
     TARN_FIELD("Sliders", Length);
-    view(r, at("Sliders", i, "EdgeSounds"), x.EdgeSounds, ia, y.EdgeSounds, ib);
-    view(r, at("Sliders", i, "EdgeSets"), x.EdgeSets, ia, y.EdgeSets, ib);
+    view(r, views, at("Sliders", i, "EdgeSounds"), x.EdgeSounds, ia, y.EdgeSounds, ib);
+    view(r, views, at("Sliders", i, "EdgeSets"), x.EdgeSets, ia, y.EdgeSets, ib);
   });
   array(r, "PathSegments", a.PathSegments, b.PathSegments,
         [&](std::size_t i, const auto& x, const auto& y) {
@@ -219,31 +219,6 @@ std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, In
         });
 #undef TARN_FIELD
   return r.finish();
-}
-
-ArrayCapacities capacities_for_input(InputSpan input) {
-  uint64_t lines = 1;
-  uint64_t bars = 0;
-  uint64_t commas = 0;
-  for (std::size_t i = 0; i < input.length; ++i) {
-    const unsigned char c = input.data[i];
-    lines += c == '\n' || c == '\r';
-    bars += c == '|';
-    commas += c == ',';
-  }
-  return {lines, lines, lines, lines, lines, bars + lines, bars + lines, commas + lines + 3};
-}
-
-ArrayCapacities capacities_one_short(const Beatmap& m) {
-  auto less = [](uint64_t c) { return c == 0 ? uint64_t{0} : c - 1; };
-  return {less(m.Breaks.count),        less(m.ComboColours.count),   less(m.TimingPoints.count),
-          less(m.HitObjects.count),    less(m.Sliders.count),        less(m.PathSegments.count),
-          less(m.ControlPoints.count), less(m.VelocityPresets.count)};
-}
-
-ArrayCapacities capacities_of(const Beatmap& m) {
-  return {m.Breaks.count,  m.ComboColours.count, m.TimingPoints.count,  m.HitObjects.count,
-          m.Sliders.count, m.PathSegments.count, m.ControlPoints.count, m.VelocityPresets.count};
 }
 
 Beatmap sentinel_preset(int32_t format_version) {
@@ -271,34 +246,6 @@ Beatmap sentinel_preset(int32_t format_version) {
   m.SliderMultiplier = 1.4;
   m.SliderTickRate = 1.0;
   return m;
-}
-
-void poison(void* data, std::size_t bytes) {
-  if (bytes != 0) std::memset(data, kPoisonByte, bytes);
-}
-
-namespace {
-
-template <typename T>
-void own(std::vector<T>& storage, OutArray<T>& out, uint64_t capacity) {
-  // Exactly the capacity: a write past it shows under AddressSanitizer.
-  storage.resize(capacity);
-  poison(storage.data(), capacity * sizeof(T));
-  out = {storage.data(), capacity};
-}
-
-}  // namespace
-
-OwnedRecord::OwnedRecord(const ArrayCapacities& caps, const Beatmap& preset)
-    : map(preset), capacities(caps) {
-  own(breaks, map.Breaks, caps.breaks);
-  own(combo_colours, map.ComboColours, caps.combo_colours);
-  own(timing_points, map.TimingPoints, caps.timing_points);
-  own(hit_objects, map.HitObjects, caps.hit_objects);
-  own(sliders, map.Sliders, caps.sliders);
-  own(path_segments, map.PathSegments, caps.path_segments);
-  own(control_points, map.ControlPoints, caps.control_points);
-  own(velocity_presets, map.VelocityPresets, caps.velocity_presets);
 }
 
 namespace {

@@ -205,12 +205,7 @@ class NumberGenerator {
   std::mt19937 random_;
 };
 
-::testing::AssertionResult SameBits(double expected, double actual) {
-  if (std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(actual)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
-}
+using test::SameBits;
 
 TEST(DecimalFastPath, MatchesTheGeneralConversion) {
   NumberGenerator generator(1215);

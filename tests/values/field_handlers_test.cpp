@@ -107,25 +107,13 @@ struct IntCase {
 };
 
 TEST(IntegerFields, StoreOrRejectPerKey) {
+  // The integer grammar itself is tested once, in integers_test (ParseIntField); these rows show
+  // that each key reads through it, and each key's own range rule.
   const IntCase cases[] = {
       {"AudioLeadIn", "2147483647", 2147483647},
-      {"AudioLeadIn", "-2147483647", -2147483647},
+      {"AudioLeadIn", "\t -5 \t", -5},
       {"AudioLeadIn", "2147483648", std::nullopt},
-      {"AudioLeadIn", "-2147483648", std::nullopt},
-      {"AudioLeadIn", "18446744073709551616", std::nullopt},
-      {"AudioLeadIn", "+5", 5},
-      {"AudioLeadIn", "007", 7},
-      {"AudioLeadIn", "-0", 0},
-      {"AudioLeadIn", "\t 5 \t", 5},
-      {"AudioLeadIn", "5\r", 5},
-      {"AudioLeadIn", "", std::nullopt},
-      {"AudioLeadIn", "   ", std::nullopt},
-      {"AudioLeadIn", "-", std::nullopt},
-      {"AudioLeadIn", "- 5", std::nullopt},
-      {"AudioLeadIn", "5 6", std::nullopt},
       {"AudioLeadIn", "5x", std::nullopt},
-      {"AudioLeadIn", "5.0", std::nullopt},
-      {"AudioLeadIn", "0x1F", std::nullopt},
       {"CountdownOffset", "-3", -3},
       {"SampleVolume", "500", 500},  // no range check
       {"SampleVolume", "-20", -20},

@@ -2,13 +2,23 @@
 // reader that looks at or past the end of its range reads outside the allocation.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <memory>
 #include <string_view>
 
+#include "support/same_bits.h"
 #include "tarn/engine.h"
 
 namespace tarn::test {
+
+// A real compared bit for bit, so the sign of zero counts.
+template <typename Real>
+::testing::AssertionResult SameBits(Real expected, Real actual) {
+  if (same_bits(expected, actual)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
+}
 
 class NumberText {
  public:

@@ -19,19 +19,7 @@ using test::NumberText;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr float kInfF = std::numeric_limits<float>::infinity();
 
-// Values compared bit for bit, so the sign of zero counts.
-::testing::AssertionResult SameBits(double expected, double actual) {
-  if (std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(actual)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
-}
-::testing::AssertionResult SameBits(float expected, float actual) {
-  if (std::bit_cast<uint32_t>(expected) == std::bit_cast<uint32_t>(actual)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
-}
+using test::SameBits;
 
 struct PrefixCase {
   std::string text;

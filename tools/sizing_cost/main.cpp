@@ -30,14 +30,15 @@ int main(int argc, char** argv) {
         const tarn::Survey survey = tarn::survey(input.bytes());
         sizing = std::min(sizing, seconds_since(start));
         start = std::chrono::steady_clock::now();
-        const tarn::ParsedBeatmap map = engine.parse(input.bytes());
+        const tarn::ParsedBeatmap map = engine.parse_borrowed(input.bytes());
         whole = std::min(whole, seconds_since(start));
-        if (survey.capacities.hit_objects < map->HitObjects.count) return 1;
+        if (survey.capacities.hit_objects < map.hit_objects().size()) return 1;
       }
-      std::printf("%-6s sizing pass %7.0f MB/s, whole parse (sizing, arrays, engine) %7.0f MB/s: "
-                  "sizing is %.1f%% of it\n",
-                  std::string(tarn::to_string(backend)).c_str(), megabytes / sizing,
-                  megabytes / whole, 100 * sizing / whole);
+      std::printf(
+          "%-6s sizing pass %7.0f MB/s, whole parse (sizing, arrays, engine) %7.0f MB/s: "
+          "sizing is %.1f%% of it\n",
+          std::string(tarn::to_string(backend)).c_str(), megabytes / sizing, megabytes / whole,
+          100 * sizing / whole);
     }
   } catch (const tarn::Error& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -22,17 +22,18 @@ std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void write_summary(std::ostream& out, const std::string& name, const Beatmap& b,
+void write_summary(std::ostream& out, const std::string& name, const ParsedBeatmap& map,
                    const KindCounts& kinds) {
+  const RecordFields& b = map.record();
   out << name << ": format v" << b.FormatVersion << ", "
-      << plural(b.HitObjects.count, "hit object", "hit objects") << " ("
+      << plural(map.hit_objects().size(), "hit object", "hit objects") << " ("
       << plural(kinds.circles, "circle", "circles") << ", "
       << plural(kinds.sliders, "slider", "sliders") << ", "
       << plural(kinds.spinners, "spinner", "spinners") << ", "
       << plural(kinds.holds, "hold", "holds") << "), "
-      << plural(b.TimingPoints.count, "timing point", "timing points") << ", "
-      << plural(b.Breaks.count, "break", "breaks") << ", "
-      << plural(b.ComboColours.count, "combo colour", "combo colours") << "; "
+      << plural(map.timing_points().size(), "timing point", "timing points") << ", "
+      << plural(map.breaks().size(), "break", "breaks") << ", "
+      << plural(map.combo_colours().size(), "combo colour", "combo colours") << "; "
       << plural(b.ErrorCount, "rejected line", "rejected lines") << ", "
       << plural(b.UnhandledEventCount, "unhandled event", "unhandled events") << "\n";
 }
@@ -55,9 +56,9 @@ int check_file(const Engine& engine, const std::filesystem::path& path, const Ch
     return report_unreadable(name, e.what(), options, out, err);
   }
   const ParseOptions parse;
-  const ParsedBeatmap map = engine.parse(input, parse);
+  const ParsedBeatmap map = engine.parse_borrowed(input, parse);
   warn_if_not_beatmap(path, map.survey(), parse.defaults.FormatVersion, err);
-  const Beatmap& b = map.record();
+  const RecordFields& b = map.record();
   const std::vector<ReportedLine> lines =
       reported_lines(engine, map, parse, {.rejected = true, .unhandled = options.unhandled});
 
@@ -71,7 +72,7 @@ int check_file(const Engine& engine, const std::filesystem::path& path, const Ch
       out << name << ":" << line.number << ": "
           << (line.verdict == LineVerdict::Rejected ? "rejected in " : "unhandled in ")
           << line.section << ": " << printable(line.text) << "\n";
-    if (!options.quiet) write_summary(out, name, b, count_kinds(map));
+    if (!options.quiet) write_summary(out, name, map, count_kinds(map));
   }
   // Every rejection is local to a line, so the two tallies agree; say so if they ever do not.
   if (rejected != b.ErrorCount || (options.unhandled && unhandled != b.UnhandledEventCount)) {

@@ -85,6 +85,12 @@ Json json_number(float value) {
   return std::strtod(digits, nullptr);
 }
 
+Json json_single(double widened) {
+  const float narrow = static_cast<float>(widened);
+  if (static_cast<double>(narrow) == widened) return json_number(narrow);
+  return json_number(widened);
+}
+
 std::string printable(std::string_view bytes, std::size_t limit) {
   std::string out;
   static constexpr char digits[] = "0123456789abcdef";

@@ -4,7 +4,8 @@
 // object {"text": <the bytes with each invalid sequence replaced by U+FFFD>, "hex": <every byte
 // as two lower-case hex digits>}, so nothing is lost and nothing throws.
 // Numbers: non-finite doubles become the strings "NaN", "Infinity" and "-Infinity"; single
-// precision values are written with the fewest digits that read back as the same float.
+// precision values, whether held as float or widened to double, are written with the fewest
+// digits that read back as the same float (0.7, not 0.699999988079071).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,9 @@ bool is_valid_utf8(std::string_view bytes);
 Json json_text(std::string_view bytes);
 Json json_number(double value);
 Json json_number(float value);
+// A field the engine reads in single precision and stores widened: written as the float it holds,
+// or in full when it holds a value no float has (a host default such as 0.7 as a double).
+Json json_single(double widened);
 
 // Printable text for a terminal: valid UTF-8 as is except control characters, which (like
 // invalid bytes) are written as \xNN escapes; at most `limit` bytes of the input are shown.

@@ -10,12 +10,13 @@
 
 int main(int argc, char** argv) {
   using namespace tarn::tool;
-  CLI::App app{"tarn: parse osu! beatmaps (.osu) with the Tarn engine"};
+  CLI::App app{"tarn: parse .osu beatmaps with the Tarn engine"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "tarn 0.1.0");
   app.footer(
-      "Exit status: 2 on unreadable input; check and scan exit 1 when some line was rejected and\n"
-      "0 when none was; dump exits 0 once it has printed the record, rejected lines or not.\n"
+      "Exit status: 2 on unreadable input; otherwise check and scan exit 1 when some line was\n"
+      "rejected and 0 when none was, and dump exits 0 (its record counts rejected lines in\n"
+      "ErrorCount).\n"
       "The AVX2 engine build is used when the processor supports it; --scalar forces the scalar "
       "build.\nTARN_ENGINE_DIR names the directory holding the engine libraries.");
 

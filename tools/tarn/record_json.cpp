@@ -39,7 +39,7 @@ Json slider_json(const ParsedBeatmap& map, const Slider& s) {
 }  // namespace
 
 Json record_json(const ParsedBeatmap& map) {
-  const Beatmap& b = map.record();
+  const RecordFields& b = map.record();
   Json j = Json::object();
   j["FormatVersion"] = b.FormatVersion;
   j["AudioFilename"] = text_of(b.AudioFilename);
@@ -48,7 +48,7 @@ Json record_json(const ParsedBeatmap& map) {
   j["Countdown"] = b.Countdown;
   j["SampleSet"] = b.SampleSet;
   j["SampleVolume"] = b.SampleVolume;
-  j["StackLeniency"] = json_number(b.StackLeniency);
+  j["StackLeniency"] = json_single(b.StackLeniency);
   j["Mode"] = b.Mode;
   j["LetterboxInBreaks"] = b.LetterboxInBreaks;
   j["WidescreenStoryboard"] = b.WidescreenStoryboard;
@@ -74,10 +74,10 @@ Json record_json(const ParsedBeatmap& map) {
   j["Tags"] = text_of(b.Tags);
   j["BeatmapID"] = b.BeatmapID;
   j["BeatmapSetID"] = b.BeatmapSetID;
-  j["HPDrainRate"] = json_number(b.HPDrainRate);
-  j["CircleSize"] = json_number(b.CircleSize);
-  j["OverallDifficulty"] = json_number(b.OverallDifficulty);
-  j["ApproachRate"] = json_number(b.ApproachRate);
+  j["HPDrainRate"] = json_single(b.HPDrainRate);
+  j["CircleSize"] = json_single(b.CircleSize);
+  j["OverallDifficulty"] = json_single(b.OverallDifficulty);
+  j["ApproachRate"] = json_single(b.ApproachRate);
   j["SliderMultiplier"] = json_number(b.SliderMultiplier);
   j["SliderTickRate"] = json_number(b.SliderTickRate);
   j["BackgroundFile"] = text_of(b.BackgroundFile);
@@ -138,14 +138,14 @@ Json record_json(const ParsedBeatmap& map) {
   j["VelocityPresets"] = std::move(presets);
 
   Json counts = Json::object();
-  counts["Breaks"] = b.Breaks.count;
-  counts["ComboColours"] = b.ComboColours.count;
-  counts["TimingPoints"] = b.TimingPoints.count;
-  counts["HitObjects"] = b.HitObjects.count;
-  counts["Sliders"] = b.Sliders.count;
-  counts["PathSegments"] = b.PathSegments.count;
-  counts["ControlPoints"] = b.ControlPoints.count;
-  counts["VelocityPresets"] = b.VelocityPresets.count;
+  counts["Breaks"] = map.breaks().size();
+  counts["ComboColours"] = map.combo_colours().size();
+  counts["TimingPoints"] = map.timing_points().size();
+  counts["HitObjects"] = map.hit_objects().size();
+  counts["Sliders"] = map.sliders().size();
+  counts["PathSegments"] = map.path_segments().size();
+  counts["ControlPoints"] = map.control_points().size();
+  counts["VelocityPresets"] = map.velocity_presets().size();
   j["Counts"] = std::move(counts);
 
   j["HitObjectFastPathCount"] = b.HitObjectFastPathCount;

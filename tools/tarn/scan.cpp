@@ -62,12 +62,12 @@ void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
     r.bytes = input.size();
     r.readable = true;
     const auto start = std::chrono::steady_clock::now();
-    const ParsedBeatmap map = engine.parse(input);
+    const ParsedBeatmap map = engine.parse_borrowed(input);
     r.parse_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.looks_like_beatmap = map.survey().looks_like_beatmap();
     r.kinds = count_kinds(map);
-    r.timing_points = map->TimingPoints.count;
+    r.timing_points = map.timing_points().size();
     r.rejected = map->ErrorCount;
     r.unhandled = map->UnhandledEventCount;
     if (want_jsonl) {
@@ -75,16 +75,16 @@ void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
       line["beatmap"] = r.looks_like_beatmap;
       line["metadata"] = metadata_json(map);
       Json counts = Json::object();
-      counts["HitObjects"] = map->HitObjects.count;
+      counts["HitObjects"] = map.hit_objects().size();
       counts["Circles"] = r.kinds.circles;
       counts["Sliders"] = r.kinds.sliders;
       counts["Spinners"] = r.kinds.spinners;
       counts["Holds"] = r.kinds.holds;
-      counts["TimingPoints"] = map->TimingPoints.count;
-      counts["Breaks"] = map->Breaks.count;
-      counts["ComboColours"] = map->ComboColours.count;
-      counts["ControlPoints"] = map->ControlPoints.count;
-      counts["PathSegments"] = map->PathSegments.count;
+      counts["TimingPoints"] = map.timing_points().size();
+      counts["Breaks"] = map.breaks().size();
+      counts["ComboColours"] = map.combo_colours().size();
+      counts["ControlPoints"] = map.control_points().size();
+      counts["PathSegments"] = map.path_segments().size();
       counts["ErrorCount"] = map->ErrorCount;
       counts["UnhandledEventCount"] = map->UnhandledEventCount;
       line["counts"] = std::move(counts);

@@ -1,13 +1,13 @@
 // Memory with unmapped pages around it, so that a read or write one byte outside an input or an
-// output array faults at once instead of going unnoticed.
+// output array faults at once instead of going unnoticed. GuardedRegion is the one mapping every
+// such test uses; the rest place inputs and texts in one.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "support/record_compare.h"
-#include "tarn/engine.h"
+#include "support/owned_record.h"
 
 namespace tarn::test {
 
@@ -28,6 +28,8 @@ class GuardedRegion {
   unsigned char* place(std::size_t bytes, Edge edge) const {
     return edge == Edge::Front ? window_ : window_ + size_ - bytes;
   }
+  // The window becomes read-only: the engine never writes its input.
+  void protect() const;
 
  private:
   unsigned char* mapping_ = nullptr;
@@ -36,11 +38,13 @@ class GuardedRegion {
   std::size_t mapping_size_ = 0;
 };
 
-// An input copied against one guard page; an empty input is the null pointer.
+// An input copied against one guard page, read-only; an empty input is the null pointer.
 class GuardedInput {
  public:
   GuardedInput(std::string_view bytes, Edge edge);
   InputSpan span() const { return {data_, length_}; }
+  const unsigned char* data() const { return data_; }
+  const unsigned char* last() const { return data_ + length_; }
 
  private:
   GuardedRegion region_;
@@ -48,20 +52,17 @@ class GuardedInput {
   std::size_t length_;
 };
 
-// A record whose every output array lies against a guard page of its own: with Edge::Back the
-// element at the capacity is the first byte of an unmapped page. Arrays are poisoned.
-class GuardedRecord {
+// One page reused for short texts, each placed to end right at the guard page, for calling
+// readers directly on [first, last).
+class GuardedText {
  public:
-  GuardedRecord(const ArrayCapacities& caps, const Beatmap& preset, Edge edge);
-  // Back to the state after construction: the preset, the capacities, poisoned arrays.
-  void reset();
-  Beatmap map{};
+  GuardedText();
+  // Copies text (at most one page) so that it ends at the guard page; returns its first byte.
+  const unsigned char* place(std::string_view text);
+  const unsigned char* last() const { return region_.place(0, Edge::Back); }
 
  private:
-  Beatmap prepared_{};
-  ArrayCapacities caps_;
-  GuardedRegion breaks_, combo_colours_, timing_points_, hit_objects_, sliders_, path_segments_,
-      control_points_, velocity_presets_;
+  GuardedRegion region_;
 };
 
 // Names the case being parsed in the message of a fault (SIGSEGV, SIGBUS), which is then handled

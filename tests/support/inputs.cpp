@@ -1,4 +1,4 @@
-#include "reliability/inputs.h"
+#include "support/inputs.h"
 
 #include <algorithm>
 #include <cstdint>
