@@ -94,7 +94,7 @@ void run_derived(benchmark::State& state, const char* engine_path, const Input& 
     options.library = engine_path;
     const Engine engine = Engine::load(options);
     for (const InputFile& file : input.files) {
-      maps.push_back(engine.parse(file.bytes));
+      maps.push_back(engine.parse_borrowed(file.bytes));
       results.emplace_back(maps.back().hit_objects().size());
     }
     parsed_for = &input;

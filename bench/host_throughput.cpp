@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < passes; ++pass) {
       const auto start = std::chrono::steady_clock::now();
       for (const tarn::Buffer& file : files)
-        objects += engine.parse(file.bytes())->HitObjects.count;
+        objects += engine.parse_borrowed(file.bytes()).hit_objects().size();
       best = std::min(
           best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
