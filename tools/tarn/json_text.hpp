@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "tarn/utf8.hpp"
+
 namespace tarn::tool {
 
 using Json = nlohmann::ordered_json;
 
-bool is_valid_utf8(std::string_view bytes);
 Json json_text(std::string_view bytes);
 Json json_number(double value);
 Json json_number(float value);
