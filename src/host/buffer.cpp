@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "block_cache.hpp"
 #include "tarn/error.hpp"
 
 namespace tarn {
@@ -52,16 +53,28 @@ Block allocate(std::size_t size) {
   return Block(static_cast<unsigned char*>(p));
 }
 
+// Bytes of a file read whole or of a copy: a block from the thread's cache, returned to the cache
+// of the thread that drops the last owner.
+struct GiveBack {
+  void operator()(unsigned char* p) const noexcept {
+    blocks::give_back(reinterpret_cast<std::byte*>(p));
+  }
+};
+using CachedBlock = std::unique_ptr<unsigned char, GiveBack>;
+
+CachedBlock take_cached(std::size_t size) {
+  return CachedBlock(reinterpret_cast<unsigned char*>(blocks::take(size)));
+}
+
 }  // namespace
 
 Buffer Buffer::read_file(const std::filesystem::path& path) {
   struct stat st {};
   FileDescriptor file = open_for_reading(path, st);
-  Block block;
   std::size_t size = 0;
   if (S_ISREG(st.st_mode)) {
     const std::size_t expected = static_cast<std::size_t>(st.st_size);
-    block = allocate(expected);
+    CachedBlock block = take_cached(expected);
     // One read of the whole size; the loop only continues after a short read (signals, or files
     // larger than one read can return).
     while (size < expected) {
@@ -71,8 +84,15 @@ Buffer Buffer::read_file(const std::filesystem::path& path) {
       if (n == 0) break;  // the file shrank meanwhile: keep what was there
       size += static_cast<std::size_t>(n);
     }
-  } else {
-    // Pipes and devices have no size: read to the end, doubling the buffer.
+    Buffer buffer;
+    buffer.data_ = block.get();
+    buffer.size_ = size;
+    buffer.owner_ = std::shared_ptr<unsigned char>(std::move(block));
+    return buffer;
+  }
+  // Pipes and devices have no size: read to the end, doubling the buffer.
+  Block block;
+  {
     std::size_t capacity = 1 << 16;
     block = allocate(capacity);
     for (;;) {
@@ -123,7 +143,7 @@ Buffer Buffer::open_file(const std::filesystem::path& path) {
 }
 
 Buffer Buffer::copy_of(std::span<const unsigned char> bytes) {
-  Block block = allocate(bytes.size());
+  CachedBlock block = take_cached(bytes.size());
   if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
   Buffer buffer;
   buffer.data_ = block.get();
