@@ -1,44 +1,184 @@
-// The C++ host API's throughput on a list of files, for bench/python_bench.py to compare the
-// Python package against: every file is read into memory first, then parsed through
-// tarn::Engine::parse on caller bytes (sizing pass and allocation included, as for any host
-// user), `passes` times over all files; the fastest pass counts.
+// The C++ host API's throughput on beatmap files.
 //
-// Usage: tarn_bench_host PASSES FILE...      prints: bytes=N files=N best_seconds=S
+//   tarn_bench_host PASSES FILE...
+//     For bench/python_bench.py: every file is read into memory first, then parsed through
+//     Engine::parse_borrowed (sizing pass and arrays included, as for any host user), PASSES times
+//     over all files; the fastest pass counts. Prints: bytes=N files=N best_seconds=S ...
+//
+//   tarn_bench_host --pipeline PASSES DIR...
+//     For each directory of .osu files (a corpus), on one thread, in one run, passes interleaved:
+//       engine     the engine alone on bytes in memory, arrays sized once per file and kept;
+//       borrowed   Engine::parse_borrowed on the same bytes in memory;
+//       parse_file tarn::parse_file on the files, reading included (page cache warm: one pass
+//                  runs before timing starts).
+//       survey     the sizing pass alone on the same bytes (part of both host modes).
+//     Prints the best pass of each in MB/s with the spread over the passes (slowest..fastest), and
+//     each host mode's best as a fraction of the engine's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tarn/tarn.hpp"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int borrowed_files(int passes, int count, char** names) {
+  std::vector<tarn::Buffer> files;
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    files.push_back(tarn::Buffer::read_file(names[i]));
+    bytes += files.back().size();
+  }
+  const tarn::Engine& engine = tarn::Engine::shared();
+  double best = 1e300;
+  uint64_t objects = 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    const auto start = Clock::now();
+    for (const tarn::Buffer& file : files)
+      objects += engine.parse_borrowed(file.bytes()).hit_objects().size();
+    best = std::min(best, seconds_since(start));
+  }
+  std::printf("bytes=%zu files=%zu best_seconds=%.9f backend=%s objects=%llu\n", bytes,
+              files.size(), best, std::string(tarn::to_string(engine.backend())).c_str(),
+              static_cast<unsigned long long>(objects));
+  return 0;
+}
+
+// One file for the engine-only mode: its bytes and arrays of the sizes the sizing pass gives, kept
+// from pass to pass, so that the engine's own work is all that is timed.
+struct KeptArrays {
+  tarn::Buffer input;
+  tarn::Capacities capacities;
+  std::vector<tarn::BreakPeriod> breaks;
+  std::vector<tarn::ComboColour> colours;
+  std::vector<tarn::TimingPoint> timing_points;
+  std::vector<tarn::HitObject> hit_objects;
+  std::vector<tarn::Slider> sliders;
+  std::vector<tarn::PathSegment> segments;
+  std::vector<tarn::ControlPoint> points;
+  std::vector<double> presets;
+
+  explicit KeptArrays(tarn::Buffer bytes) : input(std::move(bytes)) {
+    capacities = tarn::survey(input.bytes()).capacities;
+    breaks.resize(capacities.breaks);
+    colours.resize(capacities.combo_colours);
+    timing_points.resize(capacities.timing_points);
+    hit_objects.resize(capacities.hit_objects);
+    sliders.resize(capacities.sliders);
+    segments.resize(capacities.path_segments);
+    points.resize(capacities.control_points);
+    presets.resize(capacities.velocity_presets);
+  }
+
+  uint64_t parse(const tarn::EngineDescriptor& engine, const tarn::Beatmap& defaults) {
+    tarn::Beatmap r = defaults;
+    r.Breaks = {breaks.data(), breaks.size()};
+    r.ComboColours = {colours.data(), colours.size()};
+    r.TimingPoints = {timing_points.data(), timing_points.size()};
+    r.HitObjects = {hit_objects.data(), hit_objects.size()};
+    r.Sliders = {sliders.data(), sliders.size()};
+    r.PathSegments = {segments.data(), segments.size()};
+    r.ControlPoints = {points.data(), points.size()};
+    r.VelocityPresets = {presets.data(), presets.size()};
+    engine.parse(input.empty() ? nullptr : input.data(), input.size(), &r,
+                 tarn::ParseOptions{}.flags, 0);
+    return r.HitObjects.count;
+  }
+};
+
+struct Timings {
+  std::vector<double> seconds;
+  void add(double s) { seconds.push_back(s); }
+  double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+  double worst() const { return *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+int pipeline(int passes, int count, char** directories) {
+  const tarn::Engine& engine = tarn::Engine::shared();
+  const tarn::Beatmap defaults = tarn::ParseOptions{}.defaults;
+  std::printf("backend=%s passes=%d (MB/s of the best pass, slowest..fastest pass)\n",
+              std::string(tarn::to_string(engine.backend())).c_str(), passes);
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %9s %9s\n", "corpus", "files", "MiB",
+              "engine", "parse_borrowed", "parse_file", "survey", "borrowed/", "file/");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %9s %9s\n", "", "", "", "", "", "", "",
+              "engine", "engine");
+  for (int d = 0; d < count; ++d) {
+    const std::filesystem::path directory = directories[d];
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      if (entry.is_regular_file() && entry.path().extension() == ".osu")
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<KeptArrays> files;
+    std::size_t bytes = 0;
+    for (const auto& path : paths) {
+      files.emplace_back(tarn::Buffer::copy_of(tarn::Buffer::read_file(path).bytes()));
+      bytes += files.back().input.size();
+    }
+    uint64_t engine_objects = 0, borrowed_objects = 0, file_objects = 0;
+    for (const auto& path : paths) tarn::parse_file(path);  // page cache and caches warm
+    Timings engine_only, borrowed, from_file, sizing;
+    uint64_t lines = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+      auto start = Clock::now();
+      for (KeptArrays& file : files) engine_objects += file.parse(engine.descriptor(), defaults);
+      engine_only.add(seconds_since(start));
+      start = Clock::now();
+      for (const KeptArrays& file : files)
+        borrowed_objects += engine.parse_borrowed(file.input.bytes()).hit_objects().size();
+      borrowed.add(seconds_since(start));
+      start = Clock::now();
+      for (const auto& path : paths) file_objects += engine.parse_file(path).hit_objects().size();
+      from_file.add(seconds_since(start));
+      start = Clock::now();
+      for (const KeptArrays& file : files) lines += tarn::survey(file.input.bytes()).lines;
+      sizing.add(seconds_since(start));
+    }
+    if (lines == 0 || engine_objects != borrowed_objects || engine_objects != file_objects) {
+      std::fprintf(stderr, "%s: the modes disagree on the hit objects\n", directory.c_str());
+      return 1;
+    }
+    const double mb = static_cast<double>(bytes) / 1e6;
+    auto rate = [&](const Timings& t) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%7.0f (%5.0f..%5.0f)", mb / t.best(), mb / t.worst(),
+                    mb / t.best());
+      return std::string(text);
+    };
+    std::printf("%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %8.0f%% %8.0f%%\n",
+                directory.filename().c_str(), files.size(), static_cast<double>(bytes) / (1 << 20),
+                rate(engine_only).c_str(), rate(borrowed).c_str(), rate(from_file).c_str(),
+                rate(sizing).c_str(), 100 * engine_only.best() / borrowed.best(),
+                100 * engine_only.best() / from_file.best());
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PASSES FILE...\n", argv[0]);
+  const bool pipeline_mode = argc >= 2 && std::strcmp(argv[1], "--pipeline") == 0;
+  const int first = pipeline_mode ? 2 : 1;
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: %s PASSES FILE...\n       %s --pipeline PASSES DIR...\n", argv[0],
+                 argv[0]);
     return 2;
   }
-  const int passes = std::max(1, std::atoi(argv[1]));
+  const int passes = std::max(1, std::atoi(argv[first]));
   try {
-    std::vector<tarn::Buffer> files;
-    std::size_t bytes = 0;
-    for (int i = 2; i < argc; ++i) {
-      files.push_back(tarn::Buffer::read_file(argv[i]));
-      bytes += files.back().size();
-    }
-    const tarn::Engine& engine = tarn::Engine::shared();
-    double best = 1e300;
-    uint64_t objects = 0;
-    for (int pass = 0; pass < passes; ++pass) {
-      const auto start = std::chrono::steady_clock::now();
-      for (const tarn::Buffer& file : files)
-        objects += engine.parse_borrowed(file.bytes()).hit_objects().size();
-      best = std::min(
-          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::printf("bytes=%zu files=%zu best_seconds=%.9f backend=%s objects=%llu\n", bytes,
-                files.size(), best, std::string(tarn::to_string(engine.backend())).c_str(),
-                static_cast<unsigned long long>(objects));
+    return pipeline_mode ? pipeline(passes, argc - first - 1, argv + first + 1)
+                         : borrowed_files(passes, argc - first - 1, argv + first + 1);
   } catch (const tarn::Error& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -23,10 +23,13 @@ ctest --test-dir "$root/build-asan" --output-on-failure -j 2 -E install_consumer
 echo "== ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARN_SANITIZE=thread -DTARN_BUILD_TOOLS=OFF -DTARN_BUILD_PYTHON=OFF >/dev/null
-cmake --build "$root/build-tsan" -j 2 --target reliability_tests_avx2 reliability_tests_scalar
+cmake --build "$root/build-tsan" -j 2 --target reliability_tests_avx2 reliability_tests_scalar \
+  host_tests
 for backend in avx2 scalar; do
   "$root/build-tsan/tests/reliability_tests_$backend" --gtest_filter='Concurrency.*'
 done
+# Results destroyed on other threads than the ones that made them hand their memory across.
+"$root/build-tsan/tests/host/host_tests" --gtest_filter='MemoryReuse.*'
 
 seconds=${TARN_FUZZ_SECONDS:-45}
 if ((seconds > 0)); then

@@ -60,8 +60,14 @@ class TARN_API Buffer {
   bool is_mapped() const noexcept { return mapped_; }
 
  private:
-  // Whatever keeps the bytes alive: a malloc block, a mapping or an adopted container, each
-  // released its own way.
+  // read_file and map_file on a descriptor already open (left open): size is the file's size
+  // when it is a regular file.
+  static Buffer read_open_file(int fd, bool regular, std::size_t size,
+                               const std::filesystem::path& path);
+  static Buffer map_open_file(int fd, std::size_t size, const std::filesystem::path& path);
+
+  // Whatever keeps the bytes alive: a cached or malloc block, a mapping or an adopted container,
+  // each released its own way.
   std::shared_ptr<const void> owner_;
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;

@@ -13,5 +13,6 @@
 #include "tarn/engine.h"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
+#include "tarn/memory.hpp"
 #include "tarn/parsed_beatmap.hpp"
 #include "tarn/reported_lines.hpp"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "block_cache.hpp"
 #include "tarn/error.hpp"
 
 namespace tarn {
@@ -52,27 +53,50 @@ Block allocate(std::size_t size) {
   return Block(static_cast<unsigned char*>(p));
 }
 
+// Bytes of a file read whole or of a copy: a block from the thread's cache, returned to the cache
+// of the thread that drops the last owner.
+struct GiveBack {
+  void operator()(unsigned char* p) const noexcept {
+    blocks::give_back(reinterpret_cast<std::byte*>(p));
+  }
+};
+using CachedBlock = std::unique_ptr<unsigned char, GiveBack>;
+
+CachedBlock take_cached(std::size_t size) {
+  return CachedBlock(reinterpret_cast<unsigned char*>(blocks::take(size)));
+}
+
 }  // namespace
 
 Buffer Buffer::read_file(const std::filesystem::path& path) {
   struct stat st {};
   FileDescriptor file = open_for_reading(path, st);
-  Block block;
+  return read_open_file(file.fd, S_ISREG(st.st_mode), static_cast<std::size_t>(st.st_size), path);
+}
+
+Buffer Buffer::read_open_file(int fd, bool regular, std::size_t expected,
+                              const std::filesystem::path& path) {
   std::size_t size = 0;
-  if (S_ISREG(st.st_mode)) {
-    const std::size_t expected = static_cast<std::size_t>(st.st_size);
-    block = allocate(expected);
+  if (regular) {
+    CachedBlock block = take_cached(expected);
     // One read of the whole size; the loop only continues after a short read (signals, or files
     // larger than one read can return).
     while (size < expected) {
-      const ssize_t n = ::read(file.fd, block.get() + size, expected - size);
+      const ssize_t n = ::read(fd, block.get() + size, expected - size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw_open_error(path, last_os_error());
       if (n == 0) break;  // the file shrank meanwhile: keep what was there
       size += static_cast<std::size_t>(n);
     }
-  } else {
-    // Pipes and devices have no size: read to the end, doubling the buffer.
+    Buffer buffer;
+    buffer.data_ = block.get();
+    buffer.size_ = size;
+    buffer.owner_ = std::shared_ptr<unsigned char>(std::move(block));
+    return buffer;
+  }
+  // Pipes and devices have no size: read to the end, doubling the buffer.
+  Block block;
+  {
     std::size_t capacity = 1 << 16;
     block = allocate(capacity);
     for (;;) {
@@ -83,7 +107,7 @@ Buffer Buffer::read_file(const std::filesystem::path& path) {
         block.release();
         block.reset(static_cast<unsigned char*>(grown));
       }
-      const ssize_t n = ::read(file.fd, block.get() + size, capacity - size);
+      const ssize_t n = ::read(fd, block.get() + size, capacity - size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw_open_error(path, last_os_error());
       if (n == 0) break;
@@ -100,9 +124,14 @@ Buffer Buffer::read_file(const std::filesystem::path& path) {
 Buffer Buffer::map_file(const std::filesystem::path& path) {
   struct stat st {};
   FileDescriptor file = open_for_reading(path, st);
-  if (!S_ISREG(st.st_mode) || st.st_size == 0) return read_file(path);
   const std::size_t size = static_cast<std::size_t>(st.st_size);
-  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
+  if (!S_ISREG(st.st_mode) || size == 0)
+    return read_open_file(file.fd, S_ISREG(st.st_mode), size, path);
+  return map_open_file(file.fd, size, path);
+}
+
+Buffer Buffer::map_open_file(int fd, std::size_t size, const std::filesystem::path& path) {
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (p == MAP_FAILED) throw_open_error(path, last_os_error());
   ::madvise(p, size, MADV_SEQUENTIAL);
   Buffer buffer;
@@ -116,14 +145,14 @@ Buffer Buffer::map_file(const std::filesystem::path& path) {
 
 Buffer Buffer::open_file(const std::filesystem::path& path) {
   struct stat st {};
-  FileDescriptor file = open_for_reading(path, st);
-  if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= kMapFrom)
-    return map_file(path);
-  return read_file(path);
+  FileDescriptor file = open_for_reading(path, st);  // opened once, whichever way it is read
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  if (S_ISREG(st.st_mode) && size >= kMapFrom) return map_open_file(file.fd, size, path);
+  return read_open_file(file.fd, S_ISREG(st.st_mode), size, path);
 }
 
 Buffer Buffer::copy_of(std::span<const unsigned char> bytes) {
-  Block block = allocate(bytes.size());
+  CachedBlock block = take_cached(bytes.size());
   if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());
   Buffer buffer;
   buffer.data_ = block.get();

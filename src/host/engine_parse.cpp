@@ -4,12 +4,13 @@
 #include <new>
 #include <optional>
 
+#include "block_cache.hpp"
 #include "tarn/engine.hpp"
 
 namespace tarn {
 namespace {
 
-constexpr std::size_t kAlign = 64;
+constexpr std::size_t kAlign = blocks::kAlign;
 
 std::size_t round_up(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
@@ -67,7 +68,8 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
       bytes_for<TimingPoint>(c.timing_points) + bytes_for<HitObject>(c.hit_objects) +
       bytes_for<Slider>(c.sliders) + bytes_for<PathSegment>(c.path_segments) +
       bytes_for<ControlPoint>(c.control_points) + bytes_for<double>(c.velocity_presets) + kAlign;
-  result.arena_.reset(static_cast<std::byte*>(::operator new (total, std::align_val_t{kAlign})));
+  // A recycled block is already backed by pages: no faults for arrays written into it.
+  result.arena_.reset(blocks::take(total));
 
   Beatmap& r = result.engine_record();
   r = options.defaults;

@@ -1,6 +1,6 @@
 #include "tarn/parsed_beatmap.hpp"
 
-#include <new>
+#include "block_cache.hpp"
 
 namespace tarn {
 
@@ -30,9 +30,7 @@ Beatmap default_record() noexcept {
   return b;
 }
 
-void ParsedBeatmap::ArenaRelease::operator()(std::byte* p) const noexcept {
-  ::operator delete (p, std::align_val_t{64});
-}
+void ParsedBeatmap::ArenaRelease::operator()(std::byte* p) const noexcept { blocks::give_back(p); }
 
 ParsedBeatmap::ParsedBeatmap() noexcept = default;
 ParsedBeatmap::ParsedBeatmap(ParsedBeatmap&&) noexcept = default;

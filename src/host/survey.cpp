@@ -1,7 +1,15 @@
-// The sizing pass: one walk over the lines, a handful of comparisons per line, and a byte count
-// of "|" and "," on the lines that need it. The bounds are explained in tarn/capacity.hpp.
+// The sizing pass: one walk over the input 64 bytes at a time. Each block becomes bitmaps of its
+// line ends, commas and bars; lines are read off the line-end bitmap, and a line's comma and bar
+// counts are differences of running counts taken at its two ends, so no line is scanned again.
+// Lines break and sections are attributed exactly as the engine's line rules (text/lines.h)
+// do; the bounds themselves are explained in tarn/capacity.hpp.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "tarn/capacity.hpp"
 #include "text/lines.h"
@@ -18,76 +26,43 @@ constexpr std::size_t kMinBreakLine = 5;        // "2,0,0"
 constexpr std::size_t kMinColourLine = 12;      // "Combo1:0,0,0"
 constexpr uint64_t kDefaultVelocityPresets = 3;
 
-uint64_t count_byte(std::string_view text, char byte) {
-  // A plain loop the compiler vectorises.
-  uint64_t n = 0;
-  for (char c : text) n += c == byte;
-  return n;
-}
+constexpr std::size_t kBlock = 64;
 
-struct BarsAndCommas {
-  uint64_t bars = 0;
-  uint64_t commas = 0;
+struct BlockMasks {
+  uint64_t lf = 0, cr = 0, comma = 0, bar = 0;
 };
 
-BarsAndCommas count_bars_and_commas(std::string_view text) {
-  BarsAndCommas n;
-  for (char c : text) {
-    n.bars += c == '|';
-    n.commas += c == ',';
-  }
-  return n;
+namespace generic {
+#include "survey_walk.inc"
+}  // namespace generic
+
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt,bmi")
+#define TARN_SURVEY_WALK_AVX2 1
+namespace avx2 {
+#include "survey_walk.inc"
+}  // namespace avx2
+#undef TARN_SURVEY_WALK_AVX2
+#pragma GCC pop_options
+
+bool can_walk_avx2() noexcept {
+  static const bool can = [] {
+    __builtin_cpu_init();  // may run before the runtime's own initialisation
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+           __builtin_cpu_supports("bmi");
+  }();
+  return can;
 }
+#endif
 
 }  // namespace
 
 Survey survey(std::span<const unsigned char> input) noexcept {
-  Survey s;
-  Capacities& c = s.capacities;
-  uint64_t bars = 0;
-  uint64_t most_editor_items = 0;
-  for_each_line(input, [&](const Line& line) {
-    s.lines = line.number;
-    if (line.header) {
-      ++s.headers;
-      s.sections_present |= section_flag(line.section);
-      return;
-    }
-    const std::size_t n = line.text.size();
-    switch (line.section) {
-      case Section::None:
-        if (line.preamble && !s.version_line) s.version_line = is_version_line(line.text);
-        break;
-      case Section::HitObjects:
-        c.hit_objects += n >= kMinHitObjectLine;
-        if (n >= kMinSliderLine) {
-          const BarsAndCommas k = count_bars_and_commas(line.text);
-          if (k.commas >= kMinSliderCommas) {
-            ++c.sliders;
-            bars += k.bars;
-          }
-        }
-        break;
-      case Section::TimingPoints:
-        c.timing_points += n >= kMinTimingPointLine;
-        break;
-      case Section::Events:
-        c.breaks += n >= kMinBreakLine;
-        break;
-      case Section::Colours:
-        c.combo_colours += n >= kMinColourLine;
-        break;
-      case Section::Editor:
-        most_editor_items = std::max(most_editor_items, count_byte(line.text, ',') + 1);
-        break;
-      default:
-        break;
-    }
-  });
-  c.control_points = bars;
-  c.path_segments = c.sliders + bars / 2;
-  c.velocity_presets = std::max(kDefaultVelocityPresets, most_editor_items);
-  return s;
+#if defined(__x86_64__)
+  if (can_walk_avx2()) return avx2::walk(input);
+#endif
+  return generic::walk(input);
 }
 
 }  // namespace tarn
