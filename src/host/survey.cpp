@@ -5,7 +5,9 @@
 // do; the bounds themselves are explained in tarn/capacity.hpp.
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -46,8 +48,12 @@ namespace avx2 {
 #undef TARN_SURVEY_WALK_AVX2
 #pragma GCC pop_options
 
+// TARN_BACKEND=scalar keeps this walk off vector code as well as the engine, so that the generic
+// walk a processor without AVX2 takes can be run and tested on any machine.
 bool can_walk_avx2() noexcept {
   static const bool can = [] {
+    const char* forced = std::getenv("TARN_BACKEND");
+    if (forced != nullptr && std::string_view(forced) == "scalar") return false;
     __builtin_cpu_init();  // may run before the runtime's own initialisation
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
            __builtin_cpu_supports("bmi");
