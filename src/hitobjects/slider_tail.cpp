@@ -18,9 +18,6 @@
 namespace tarn {
 namespace {
 
-constexpr double kLengthLimit = 131072.0;
-constexpr int64_t kSlidesLimit = 9000;
-
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_curve_letter(unsigned char c) {
   return c == 'B' || c == 'C' || c == 'L' || c == 'P';
@@ -134,9 +131,10 @@ const unsigned char* read_slides(const unsigned char* p, const unsigned char* en
 template <bool kShortcuts>
 const unsigned char* read_length(const unsigned char* p, const unsigned char* end, double* out) {
   if constexpr (kShortcuts) {
-    if (const unsigned char* after = read_short_length(p, end, out, kLengthLimit)) return after;
+    if (const unsigned char* after = read_short_length(p, end, out, kSliderLengthLimit))
+      return after;
   }
-  return parse_double_limited(p, end, out, kLengthLimit);
+  return parse_double_limited(p, end, out, kSliderLengthLimit);
 }
 
 // kShortcuts: read common shapes of points and numbers without the general readers (same results).

@@ -2,11 +2,17 @@
 // version 128), slides, length, edge sounds, edge sets and the hit sample.
 #pragma once
 
+#include <cstdint>
+
 #include "hitobjects/hit_objects.h"
 #include "simd/backend.h"
 #include "tarn/engine.h"
 
 namespace tarn {
+
+// The largest slide count and pixel length a slider line may give; both readings check them.
+inline constexpr int64_t kSlidesLimit = 9000;
+inline constexpr double kSliderLengthLimit = 131072.0;
 
 // read_slider_tail without the mask reading of the common lines first: what it falls back to.
 bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitObject* object,

@@ -19,9 +19,6 @@
 namespace tarn {
 namespace {
 
-constexpr double kLengthLimit = 131072.0;
-constexpr uint32_t kSlidesLimit = 9000;
-
 constexpr uint32_t kWindow = 64;
 // Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
 constexpr uint32_t kShortTail = 32;
@@ -284,7 +281,7 @@ template <bool kFallback>
     if (mantissa > kLargestExactMantissa) return decline();
     // Dividing by 1e0 leaves the value as it is.
     length_value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_len];
-    if (!(length_value <= kLengthLimit)) return decline();
+    if (!(length_value <= kSliderLengthLimit)) return decline();
 
     // 4. Edge sounds (any text), edge sets and hit sample: the next three comma-separated views.
     if (at != n) {
