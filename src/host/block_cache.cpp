@@ -1,5 +1,8 @@
-// Without the cache every parse asks the system for its arrays afresh; blocks that large come from
-// mmap, so every parse paid for new pages and their faults, which cost more than the parse.
+// Blocks of result arrays and read files are hundreds of kilobytes: from the system they may come
+// as fresh mapped pages, whose faults cost more than the parse. glibc usually avoids that once its
+// adaptive mmap threshold has risen, but not for the first large blocks, not after a trim, and not
+// under other allocators; a few blocks kept per thread make the steady state not depend on it.
+// (Measured on one thread with glibc: no difference; the cache is cheap and bounded.)
 #include "block_cache.hpp"
 
 #include <array>
