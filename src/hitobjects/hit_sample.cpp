@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "hitobjects/digit_pattern.h"
 #include "simd/backend.h"
 #include "simd/scan.h"
 #include "simd/splat.h"
@@ -118,12 +117,13 @@ bool check_hit_sample(StrView text, int field_limit) {
   if (n == 0) return true;
   // The common shapes "d:d" and "d:d:d:d:..." pass without the field reading.
   if (n == 3 && is_short_edge_set(first)) return true;
-  if (n >= 8 && is_four_digit_colon_pairs(first)) return true;
+  if (n >= 8 && is_four_digit_colon_pairs_word(first)) return true;
   return check_hit_sample_fields(first, first + n, field_limit);
 }
 
 CutHitSample cut_hit_sample(const unsigned char* first, const unsigned char* last) {
-  if (last - first == 8 && is_four_digit_colon_pairs(first)) return {true, make_view(first, last)};
+  if (last - first == 8 && is_four_digit_colon_pairs_word(first))
+    return {true, make_view(first, last)};
   StrView common;
   if (cut_common_hit_sample(first, last, &common)) return {true, common};
   if (last - first >= 9) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "hitobjects/hit_sample.h"
 #include "hitobjects/point_digit_shuffles.h"
 #include "hitobjects/slider_tail.h"
 #include "simd/near_end.h"
@@ -295,12 +296,9 @@ template <bool kFallback>
         // Entries "d:d" joined by "|": digits, ":", digit, "|", ... in a fixed rhythm of four.
         const uint32_t sets_len = sets_end - sets_at;
         if (sets_len != 0) {
-          if ((sets_len & 3) != 3) return decline();
-          const uint64_t in_sets = (uint64_t{1} << sets_len) - 1;
           const uint32_t shift = sets_at - cur.start;
-          if (((cur.c.digits >> shift) & in_sets) != (0x5555555555555555ull & in_sets) ||
-              ((cur.c.colons >> shift) & in_sets) != (0x2222222222222222ull & in_sets) ||
-              ((cur.c.bars >> shift) & in_sets) != (0x8888888888888888ull & in_sets)) {
+          if (!short_edge_sets_match(cur.c.digits >> shift, cur.c.colons >> shift,
+                                     cur.c.bars >> shift, sets_len)) {
             return decline();
           }
         }
@@ -312,7 +310,7 @@ template <bool kFallback>
           if (sample_end != sample_at) {
             if (sample_end - sample_at < 4) return decline();
             const uint32_t shift = sample_at - cur.start;
-            if ((cur.c.digits >> shift & 0xF) != 0x5 || (cur.c.colons >> shift & 0xF) != 0xA) {
+            if (!slider_sample_head_matches(cur.c.digits >> shift, cur.c.colons >> shift)) {
               return decline();
             }
           }
