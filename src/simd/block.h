@@ -51,6 +51,11 @@ inline uint32_t byte_mask(__m256i v, Splat which) {
   return movemask(_mm256_cmpeq_epi8(v, splat(which)));
 }
 
+// Zero bytes, of a block already loaded.
+inline uint32_t nul_mask(__m256i v) {
+  return movemask(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
+}
+
 // The same classes of 16 bytes already loaded (bits 0 to 15), for the fast paths that read a
 // field or a short window in 128-bit registers.
 inline uint32_t movemask(__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
