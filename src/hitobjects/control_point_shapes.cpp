@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "hitobjects/point_digit_shuffles.h"
+#include "simd/block.h"
 #include "simd/near_end.h"
 
 namespace tarn {
@@ -83,15 +84,12 @@ ShapedPoints read_shaped_points(ControlPoint* pool, uint64_t* count, uint64_t ca
                                 const unsigned char* p, const unsigned char* end) {
   if (*count >= capacity) return {nullptr, 0};
   const __m128i window = load_window(p, end);
-  // A byte is a digit exactly when adding 0x50 gives a signed value not above 0x89 (-119).
-  const __m128i biased = _mm_add_epi8(window, _mm_set1_epi8(0x50));
+  using simd::Splat;
   WindowMasks m;
-  m.non_digits =
-      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(biased, _mm_set1_epi8(-119))));
-  m.colons = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(':'))));
-  m.bars = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8('|'))));
-  m.separators =
-      m.bars | static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(','))));
+  m.non_digits = simd::non_digit_mask(window);
+  m.colons = simd::byte_mask(window, Splat::Colon);
+  m.bars = simd::byte_mask(window, Splat::Bar);
+  m.separators = m.bars | simd::byte_mask(window, Splat::Comma);
 
   if (capacity - *count >= 2) {
     const Shuffle* pair = nullptr;

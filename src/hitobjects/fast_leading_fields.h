@@ -116,9 +116,8 @@ inline FastLeadingFields read_window_leading_fields(const LineWindow& window,
   // Bytes at or past the line end count as non-digits.
   const uint32_t first_end = window.ends & (0u - window.ends);
   const uint32_t non_digits = simd::non_digit_mask(window.bytes) | (0u - first_end);
-  const uint32_t commas =
-      simd::movemask(_mm256_cmpeq_epi8(window.bytes, simd::splat(simd::Splat::Comma)));
-  const uint32_t nuls = simd::movemask(_mm256_cmpeq_epi8(window.bytes, _mm256_setzero_si256()));
+  const uint32_t commas = simd::byte_mask(window.bytes, simd::Splat::Comma);
+  const uint32_t nuls = simd::nul_mask(window.bytes);
 
   // The field end positions: the commas after x, y, time and type, then the byte after the hit
   // sound (32 when the window holds fewer non-digits).

@@ -56,7 +56,7 @@ struct SectionReader {
         store_circle(fields, StrView{0, nullptr});
         return end;
       }
-      if (end - p == 9 && *p == ',' && is_four_digit_colon_pairs(p + 1)) {
+      if (is_four_digit_pairs_to_end(p, end)) {
         store_circle(fields, StrView{8, p + 1});
         return end;
       }

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "hitobjects/digit_pattern.h"
 #include "simd/backend.h"
+#include "simd/block.h"
 #include "simd/scan.h"
 #include "simd/splat.h"
 #include "values/digit_chunk.h"
@@ -62,14 +62,9 @@ SampleClasses classify_sample(const unsigned char* first, uint64_t n) {
     if (n >= 16) return bits;
     return (bits & 0xFFu) | (bits >> 8) << (n - 8);
   };
-  const auto mask = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
   using simd::Splat;
-  // Digits are the bytes that adding the bias maps to at most the limit (as signed bytes).
-  const __m128i biased = _mm_add_epi8(v, simd::splat128(Splat::DigitBias));
-  const uint32_t non_digits = mask(_mm_cmpgt_epi8(biased, simd::splat128(Splat::DigitLimit)));
-  return SampleClasses{fold(~non_digits & 0xFFFFu),
-                       fold(mask(_mm_cmpeq_epi8(v, simd::splat128(Splat::Colon)))),
-                       fold(mask(_mm_cmpeq_epi8(v, simd::splat128(Splat::Comma))))};
+  return SampleClasses{fold(simd::digit_mask(v)), fold(simd::byte_mask(v, Splat::Colon)),
+                       fold(simd::byte_mask(v, Splat::Comma))};
 }
 
 // The plain hit samples settled from masks: digit fields up to the fourth ":" ("0:0:0:70:x.wav"),
@@ -118,12 +113,13 @@ bool check_hit_sample(StrView text, int field_limit) {
   if (n == 0) return true;
   // The common shapes "d:d" and "d:d:d:d:..." pass without the field reading.
   if (n == 3 && is_short_edge_set(first)) return true;
-  if (n >= 8 && is_four_digit_colon_pairs(first)) return true;
+  if (n >= 8 && is_four_digit_colon_pairs_word(first)) return true;
   return check_hit_sample_fields(first, first + n, field_limit);
 }
 
 CutHitSample cut_hit_sample(const unsigned char* first, const unsigned char* last) {
-  if (last - first == 8 && is_four_digit_colon_pairs(first)) return {true, make_view(first, last)};
+  if (last - first == 8 && is_four_digit_colon_pairs_word(first))
+    return {true, make_view(first, last)};
   StrView common;
   if (cut_common_hit_sample(first, last, &common)) return {true, common};
   if (last - first >= 9) {

@@ -1,19 +1,36 @@
-// Hit-sample texts: up to four integer fields separated by ":", optionally followed after the
-// fourth ":" by any text (a sample file name). They are validated here, never interpreted; the
-// caller stores the text as a view.
+// Hit-sample texts, the one home of their grammar and of every shortcut that settles it faster.
+//
+// The grammar: up to four integer fields separated by ":", optionally followed after the fourth
+// ":" by any text (a sample file name). An empty text is valid; otherwise at least two fields are
+// needed. Texts are validated here, never interpreted; the caller stores the text as a view.
+//
+// The general reading is check_hit_sample (and cut_hit_sample, which first cuts a range at its
+// first ","). Every other function here is a shortcut for one common shape: it either gives the
+// general reading's answer or declines, and the tests compare each one with the general reading.
+// The readers call one entry per use:
+//   - circle, spinner and hold tails:  read_object_hit_sample (and, for a fast-read circle line,
+//                                      is_four_digit_pairs_to_end);
+//   - slider tail:                     check_slider_hit_sample, or slider_sample_head_matches on
+//                                      the slider-tail class masks;
+//   - edge-set entries:                check_edge_sets, or short_edge_sets_match on the masks.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#include "hitobjects/digit_pattern.h"
+#include "simd/scan.h"
 #include "tarn/engine.h"
 #include "values/digit_chunk.h"
+#include "values/whitespace.h"
 
 namespace tarn {
 
+// --- The general reading ---------------------------------------------------------------------
+
 // Validates the first field_limit fields (2 or 4) of text; text after the field_limit-th ":" is
-// not looked at. An empty text is valid; otherwise at least two fields are needed.
+// not looked at.
 bool check_hit_sample(StrView text, int field_limit);
 
 struct CutHitSample {
@@ -24,11 +41,50 @@ struct CutHitSample {
 // Shortens [first, last) to its first "," and validates what remains with the limit 4.
 CutHitSample cut_hit_sample(const unsigned char* first, const unsigned char* last);
 
-// True when the 8 bytes at p are four pairs of a digit and ":" ("0:0:0:0:"), tested as one word.
-// p + 8 must lie inside the range being read.
-inline bool is_four_digit_colon_pairs(const unsigned char* p) {
-  return is_four_digit_colon_pairs_word(p);
+// --- Fixed shapes tested on one 64-bit word ("0:0:0:0:", "1:2|0:0"), the same in both builds ---
+
+static_assert(std::endian::native == std::endian::little, "pattern words are little-endian");
+
+// The n (at most 8) bytes at p in a zeroed word; only those n bytes are read.
+inline uint64_t load_pattern_word(const unsigned char* p, std::size_t n) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, n);
+  return word;
 }
+
+// True when every byte of word selected by digit_bytes (0xFF per byte) is a digit and every other
+// byte equals the byte of separators at the same place. A digit byte passes when its high nibble
+// is 3 before and after adding 6 (0x30-0x39 only); the addition can carry into the next byte only
+// out of a byte of 0xFA or more, which has already failed.
+inline bool matches_digit_pattern(uint64_t word, uint64_t digit_bytes, uint64_t separators) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+  const uint64_t digits = word & digit_bytes;
+  const uint64_t digit_highs = digit_bytes & kHighNibbles;
+  const uint64_t expected_highs = digit_bytes & 0x3030303030303030ull;
+  const uint64_t plus_six = digits + (digit_bytes & 0x0606060606060606ull);
+  return ((word & ~digit_bytes) == separators) & ((digits & digit_highs) == expected_highs) &
+         ((plus_six & digit_highs) == expected_highs);
+}
+
+// "d:d:d:d:" (four pairs of a digit and ":") at the 8 bytes of p.
+inline bool is_four_digit_colon_pairs_word(const unsigned char* p) {
+  return matches_digit_pattern(load_pattern_word(p, 8), 0x00FF00FF00FF00FFull,
+                               0x3A003A003A003A00ull);
+}
+
+// "d:d|d:d" (two edge-set entries of a digit, ":" and a digit) at the 7 bytes of p.
+inline bool is_two_short_edge_sets(const unsigned char* p) {
+  return matches_digit_pattern(load_pattern_word(p, 7), 0x00FF00FF00FF00FFull,
+                               0x00003A007C003A00ull);
+}
+
+// "d:d" at the 3 bytes of p.
+inline bool is_short_edge_set(const unsigned char* p) {
+  return matches_digit_pattern(load_pattern_word(p, 3), 0x0000000000FF00FFull,
+                               0x0000000000003A00ull);
+}
+
+// --- Shortcuts of cut_hit_sample for the object tails ------------------------------------------
 
 // Bytes of word equal to ",": the lowest flagged byte is the first "," (a borrow only runs upwards
 // from a byte that is one).
@@ -72,6 +128,72 @@ inline bool cut_common_hit_sample(const unsigned char* first, const unsigned cha
       commas != 0 ? n - 8 + static_cast<uint64_t>(std::countr_zero(commas)) / 8 : n;
   *text = StrView{cut, first};
   return true;
+}
+
+// --- One entry per use ------------------------------------------------------------------------
+
+// Circle, spinner and hold tails. [first, end): the hit sample and whatever follows it. True with
+// *text set as cut_hit_sample would set it; the common forms are settled inline, the rest by
+// cut_hit_sample.
+inline bool read_object_hit_sample(const unsigned char* first, const unsigned char* end,
+                                   StrView* text) {
+  if (end - first == 8 && is_four_digit_colon_pairs_word(first)) {
+    *text = make_view(first, end);
+    return true;
+  }
+  if (cut_common_hit_sample(first, end, text)) return true;
+  const CutHitSample sample = cut_hit_sample(first, end);
+  if (!sample.ok) return false;
+  *text = sample.text;
+  return true;
+}
+
+// A fast-read circle line whose rest [p, end) is "," and a "d:d:d:d:" hit sample: the frequent
+// case where read_object_hit_sample would give the 8 bytes after p.
+inline bool is_four_digit_pairs_to_end(const unsigned char* p, const unsigned char* end) {
+  return end - p == 9 && *p == ',' && is_four_digit_colon_pairs_word(p + 1);
+}
+
+// Slider tail: only the first two fields of its hit sample count.
+inline bool check_slider_hit_sample(StrView text) { return check_hit_sample(text, 2); }
+
+// Edge sets: "|"-separated entries; the first `entries` (at least two) of them are validated, an
+// empty entry passes, any other is a hit sample read with the limit 4. With kShortcuts the common
+// "d:d|d:d" and "d:d" entries pass without the field reading (the same answers).
+template <bool kShortcuts>
+bool check_edge_sets(StrView sets, uint64_t entries) {
+  if constexpr (kShortcuts) {
+    if (sets.length == 7 && is_two_short_edge_sets(sets.data)) return true;
+  }
+  const unsigned char* p = sets.data;
+  const unsigned char* last = view_end(sets);
+  for (uint64_t i = 0; i < entries; ++i) {
+    const unsigned char* bar = simd::find_byte(p, last, '|');
+    const bool short_entry = kShortcuts && bar - p == 3 && is_short_edge_set(p);
+    if (bar != p && !short_entry && !check_hit_sample(make_view(p, bar), 4)) return false;
+    if (bar == last) return true;
+    p = bar + 1;
+  }
+  return true;
+}
+
+// --- The same shortcuts on class masks (bit i for byte i of the field) -------------------------
+
+// Edge sets of len bytes made only of "d:d" entries joined by "|" (digit, ":", digit, "|" in a
+// fixed rhythm of four): every entry then passes check_edge_sets, however many are validated.
+// False means the general reading must decide. len is below 64.
+inline bool short_edge_sets_match(uint64_t digits, uint64_t colons, uint64_t bars, uint32_t len) {
+  if ((len & 3) != 3) return false;
+  const uint64_t in_sets = (uint64_t{1} << len) - 1;
+  return (digits & in_sets) == (0x5555555555555555ull & in_sets) &&
+         (colons & in_sets) == (0x2222222222222222ull & in_sets) &&
+         (bars & in_sets) == (0x8888888888888888ull & in_sets);
+}
+
+// A slider hit sample of 4 or more bytes starting "d:d:": check_slider_hit_sample accepts it, as
+// only the first two fields count. False means the general reading must decide.
+inline bool slider_sample_head_matches(uint64_t digits, uint64_t colons) {
+  return (digits & 0xF) == 0x5 && (colons & 0xF) == 0xA;
 }
 
 }  // namespace tarn

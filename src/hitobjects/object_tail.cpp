@@ -16,18 +16,9 @@ namespace {
 
 constexpr double kTimeLimit = kMagnitudeLimitReal;
 
-// [first, end): the hit sample and whatever follows it. The common forms are settled inline, the
-// rest by cut_hit_sample.
+// [first, end): the hit sample and whatever follows it.
 bool read_hit_sample(HitObject* object, const unsigned char* first, const unsigned char* end) {
-  if (end - first == 8 && is_four_digit_colon_pairs(first)) {
-    object->HitSample = make_view(first, end);
-    return true;
-  }
-  if (cut_common_hit_sample(first, end, &object->HitSample)) return true;
-  const CutHitSample sample = cut_hit_sample(first, end);
-  if (!sample.ok) return false;
-  object->HitSample = sample.text;
-  return true;
+  return read_object_hit_sample(first, end, &object->HitSample);
 }
 
 // p: the "," before a hit sample, or the line end (no hit sample).

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "hitobjects/control_point_shapes.h"
-#include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/positions.h"
 #include "hitobjects/short_numbers.h"
@@ -95,26 +94,6 @@ bool write_segment(SliderBuild& build, const Segment& segment, uint64_t point_en
   record.FirstPoint = static_cast<uint32_t>(segment.first_point);
   record.PointCount = static_cast<uint32_t>(point_end - segment.first_point);
   build.out->PathSegments.data[build.counts->path_segments++] = record;
-  return true;
-}
-
-// Edge sets: "|"-separated entries; the first `entries` (at least two) of them are validated, an
-// empty entry passes, any other needs at least two hit-sample numbers. The common "d:d|d:d" and
-// "d:d" entries pass without the field reading.
-template <bool kShortcuts>
-bool check_edge_sets(StrView sets, uint64_t entries) {
-  if constexpr (kShortcuts) {
-    if (sets.length == 7 && is_two_short_edge_sets(sets.data)) return true;
-  }
-  const unsigned char* p = sets.data;
-  const unsigned char* last = view_end(sets);
-  for (uint64_t i = 0; i < entries; ++i) {
-    const unsigned char* bar = simd::find_byte(p, last, '|');
-    const bool short_entry = kShortcuts && bar - p == 3 && is_short_edge_set(p);
-    if (bar != p && !short_entry && !check_hit_sample(make_view(p, bar), 4)) return false;
-    if (bar == last) return true;
-    p = bar + 1;
-  }
   return true;
 }
 
@@ -220,7 +199,7 @@ template <bool kShortcuts>
           hit_sample = make_view(p, simd::find_byte(p, end, ','));
         }
       }
-      if (!check_hit_sample(hit_sample, 2)) return build.fail();
+      if (!check_slider_hit_sample(hit_sample)) return build.fail();
       if (!check_edge_sets<kShortcuts>(edge_sets, uint64_t{slides} + 1)) return build.fail();
     }
   }

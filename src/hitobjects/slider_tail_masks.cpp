@@ -9,8 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include "hitobjects/hit_sample.h"
 #include "hitobjects/point_digit_shuffles.h"
 #include "hitobjects/slider_tail.h"
+#include "simd/block.h"
 #include "simd/near_end.h"
 #include "simd/splat.h"
 #include "values/exact_decimal.h"
@@ -47,17 +49,10 @@ struct Classes {
 
 [[gnu::always_inline]] inline Classes classify(__m256i v, uint32_t skip) {
   using simd::Splat;
-  const auto mask = [skip](__m256i m) {
-    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(m))} >> skip;
-  };
-  // Digits are the bytes that adding the bias maps to at most the limit (as signed bytes).
-  const __m256i biased = _mm256_add_epi8(v, simd::splat(Splat::DigitBias));
-  const auto non_digits = static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpgt_epi8(biased, simd::splat(Splat::DigitLimit))));
-  return Classes{mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Comma))),
-                 mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Bar))),
-                 mask(_mm256_cmpeq_epi8(v, simd::splat(Splat::Colon))),
-                 uint64_t{~non_digits} >> skip};
+  const auto from_skip = [skip](uint32_t mask) { return uint64_t{mask} >> skip; };
+  return Classes{from_skip(simd::byte_mask(v, Splat::Comma)),
+                 from_skip(simd::byte_mask(v, Splat::Bar)),
+                 from_skip(simd::byte_mask(v, Splat::Colon)), from_skip(simd::digit_mask(v))};
 }
 
 // The classes of the 32 bytes at offset `at`. Near the end of what may be read, the block that
@@ -262,9 +257,7 @@ template <bool kFallback>
     const uint32_t in_field = (uint32_t{1} << field_len) - 1;
     const auto non_digits =
         static_cast<uint32_t>(~(cur.c.digits >> (length_at - cur.start))) & in_field;
-    const uint32_t point = static_cast<uint32_t>(_mm_movemask_epi8(
-                               _mm_cmpeq_epi8(text, simd::splat128(simd::Splat::Dot)))) &
-                           in_field;
+    const uint32_t point = simd::byte_mask(text, simd::Splat::Dot) & in_field;
     const uint32_t has_point = point != 0;
     if ((non_digits ^ point) | (point & (point - 1)) | (field_len == has_point)) return decline();
     const uint32_t digit_count = field_len - has_point;
@@ -295,12 +288,9 @@ template <bool kFallback>
         // Entries "d:d" joined by "|": digits, ":", digit, "|", ... in a fixed rhythm of four.
         const uint32_t sets_len = sets_end - sets_at;
         if (sets_len != 0) {
-          if ((sets_len & 3) != 3) return decline();
-          const uint64_t in_sets = (uint64_t{1} << sets_len) - 1;
           const uint32_t shift = sets_at - cur.start;
-          if (((cur.c.digits >> shift) & in_sets) != (0x5555555555555555ull & in_sets) ||
-              ((cur.c.colons >> shift) & in_sets) != (0x2222222222222222ull & in_sets) ||
-              ((cur.c.bars >> shift) & in_sets) != (0x8888888888888888ull & in_sets)) {
+          if (!short_edge_sets_match(cur.c.digits >> shift, cur.c.colons >> shift,
+                                     cur.c.bars >> shift, sets_len)) {
             return decline();
           }
         }
@@ -312,7 +302,7 @@ template <bool kFallback>
           if (sample_end != sample_at) {
             if (sample_end - sample_at < 4) return decline();
             const uint32_t shift = sample_at - cur.start;
-            if ((cur.c.digits >> shift & 0xF) != 0x5 || (cur.c.colons >> shift & 0xF) != 0xA) {
+            if (!slider_sample_head_matches(cur.c.digits >> shift, cur.c.colons >> shift)) {
               return decline();
             }
           }

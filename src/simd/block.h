@@ -1,5 +1,9 @@
-// 32-byte block masks: bit i is set when byte i of the block belongs to the class. Only for
-// blocks that lie wholly inside the caller's buffer; callers guarantee p + 32 <= last.
+// Class masks: bit i is set when byte i of the block belongs to the class. The loading forms
+// (mask_*) are only for 32-byte blocks that lie wholly inside the caller's buffer; callers
+// guarantee p + 32 <= last. The forms of a register already loaded (..._mask(v)) are how every
+// fast path classifies its bytes, in 32- or 16-byte registers. They exist in the vector build
+// only: the scalar build has no fast path that reads in registers, and classifies bytes one at a
+// time or on 64-bit words (values/digit_chunk.h).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,40 @@ inline uint32_t mask_line_end(const unsigned char* p) { return line_end_mask(loa
 inline uint32_t non_digit_mask(__m256i v) {
   const __m256i biased = _mm256_add_epi8(v, splat(Splat::DigitBias));
   return movemask(_mm256_cmpgt_epi8(biased, splat(Splat::DigitLimit)));
+}
+
+// '0'..'9', of a block already loaded.
+inline uint32_t digit_mask(__m256i v) { return ~non_digit_mask(v); }
+
+// Bytes equal to one of the splatted constants (',', ':', '|', '.', ...), of a block already
+// loaded.
+inline uint32_t byte_mask(__m256i v, Splat which) {
+  return movemask(_mm256_cmpeq_epi8(v, splat(which)));
+}
+
+// Zero bytes, of a block already loaded.
+inline uint32_t nul_mask(__m256i v) {
+  return movemask(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
+}
+
+// The same classes of 16 bytes already loaded (bits 0 to 15), for the fast paths that read a
+// field or a short window in 128-bit registers.
+inline uint32_t movemask(__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+
+inline uint32_t non_digit_mask(__m128i v) {
+  const __m128i biased = _mm_add_epi8(v, splat128(Splat::DigitBias));
+  return movemask(_mm_cmpgt_epi8(biased, splat128(Splat::DigitLimit)));
+}
+
+inline uint32_t digit_mask(__m128i v) { return ~non_digit_mask(v) & 0xFFFFu; }
+
+inline uint32_t byte_mask(__m128i v, Splat which) {
+  return movemask(_mm_cmpeq_epi8(v, splat128(which)));
+}
+
+// The masks of two consecutive 32-byte blocks as one 64-bit mask (bit i for byte i of the 64).
+inline uint64_t join_masks(uint32_t low_block, uint32_t high_block) {
+  return low_block | uint64_t{high_block} << 32;
 }
 
 // Bytes 9 to 13 and 32, of a block already loaded.

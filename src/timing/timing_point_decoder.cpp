@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/block.h"
 #include "simd/near_end.h"
 #include "values/exact_decimal.h"
 #include "values/reals.h"
@@ -64,11 +65,6 @@ constexpr uint64_t kPow10[14] = {
     1,        10,        100,        1000,        10000,        100000,        1000000,
     10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
 
-inline uint64_t mask64(__m256i lo, __m256i hi) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
-         (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hi))} << 32);
-}
-
 // The n lowest bits (all 64 from n = 64 on).
 inline uint64_t bits_below(unsigned n) { return _bzhi_u64(~uint64_t{0}, n); }
 
@@ -98,25 +94,18 @@ bool decode_timing_point_line(const unsigned char* first, const unsigned char* e
     simd::copy_zero_padded(copy, sizeof copy, first, end);
     src = copy;
   }
-  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+  const __m256i lo = simd::load_block(src);
+  const __m256i hi = simd::load_block(src + 32);
   // Bytes past the line are dropped from every class mask; the shuffles below never select them.
   const uint64_t in_line = bits_below(len);
 
-  const __m256i zero_chars = _mm256_set1_epi8('0');
-  const __m256i value_lo = _mm256_sub_epi8(lo, zero_chars);
-  const __m256i value_hi = _mm256_sub_epi8(hi, zero_chars);
-  const __m256i nine = _mm256_set1_epi8(9);
-  const uint64_t digit = in_line &
-                         mask64(_mm256_cmpeq_epi8(_mm256_min_epu8(value_lo, nine), value_lo),
-                                _mm256_cmpeq_epi8(_mm256_min_epu8(value_hi, nine), value_hi));
-  const __m256i comma_char = _mm256_set1_epi8(',');
-  const uint64_t comma =
-      in_line & mask64(_mm256_cmpeq_epi8(lo, comma_char), _mm256_cmpeq_epi8(hi, comma_char));
+  using simd::Splat;
+  const uint64_t digit = in_line & simd::join_masks(simd::digit_mask(lo), simd::digit_mask(hi));
+  const uint64_t comma = in_line & simd::join_masks(simd::byte_mask(lo, Splat::Comma),
+                                                    simd::byte_mask(hi, Splat::Comma));
   if (std::popcount(comma) != 7) return false;
-  const __m256i dot_char = _mm256_set1_epi8('.');
   const uint64_t dot =
-      in_line & mask64(_mm256_cmpeq_epi8(lo, dot_char), _mm256_cmpeq_epi8(hi, dot_char));
+      in_line & simd::join_masks(simd::byte_mask(lo, Splat::Dot), simd::byte_mask(hi, Splat::Dot));
 
   unsigned c[8];
   uint64_t rest = comma;

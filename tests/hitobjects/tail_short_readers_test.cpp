@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "hit_objects_fixture.h"
-#include "hitobjects/digit_pattern.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
 #include "support/guard_pages.h"
@@ -60,6 +59,64 @@ std::string random_text(std::mt19937& rng, std::string_view alphabet, size_t max
   std::string text(rng() % (max_length + 1), ' ');
   for (char& c : text) c = alphabet[rng() % alphabet.size()];
   return text;
+}
+
+// The hit-sample shortcuts against the general reading: wherever a shortcut accepts, the general
+// reading accepts the same text (and for the object tails cuts it at the same place); the common
+// forms are accepted by the shortcut.
+TEST(HitSampleShortcuts, AgreeWithTheGeneralReading) {
+  GuardedText guard;
+  std::mt19937 rng(13);
+  constexpr std::string_view kAlphabet = "0123456789:::|||,+- x";
+  const auto mask_of = [](std::string_view text, auto is_class) {
+    uint64_t mask = 0;
+    for (size_t i = 0; i < text.size(); ++i) mask |= uint64_t{is_class(text[i])} << i;
+    return mask;
+  };
+  int accepted_sets = 0;
+  int accepted_samples = 0;
+  for (int round = 0; round < 200000; ++round) {
+    std::string text = round == 0   ? "0:0|1:2|3:4"
+                       : round == 1 ? "1:2:0:0:"
+                                    : random_text(rng, kAlphabet, 24);
+    if (round % 3 == 0 && round > 1) {
+      // Mostly the shortcut shapes, one byte spoiled now and then.
+      text.clear();
+      for (int e = 0, n = 1 + static_cast<int>(rng() % 5); e < n; ++e) {
+        text += e ? "|" : "";
+        text += {static_cast<char>('0' + rng() % 10), ':', static_cast<char>('0' + rng() % 10)};
+      }
+      if (rng() % 2) text[rng() % text.size()] = kAlphabet[rng() % kAlphabet.size()];
+    }
+    const unsigned char* p = guard.place(text);
+    const StrView view{text.size(), p};
+    const uint64_t digits = mask_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    const uint64_t colons = mask_of(text, [](char c) { return c == ':'; });
+    const uint64_t bars = mask_of(text, [](char c) { return c == '|'; });
+    if (!text.empty() &&
+        short_edge_sets_match(digits, colons, bars, static_cast<uint32_t>(text.size()))) {
+      ++accepted_sets;
+      for (uint64_t entries : {2, 3, 7}) ASSERT_TRUE(check_edge_sets<false>(view, entries)) << text;
+    }
+    for (uint64_t entries : {2, 3, 7}) {
+      ASSERT_EQ(check_edge_sets<true>(view, entries), check_edge_sets<false>(view, entries))
+          << text;
+    }
+    if (text.size() >= 4 && slider_sample_head_matches(digits, colons)) {
+      ++accepted_samples;
+      ASSERT_TRUE(check_slider_hit_sample(view)) << text;
+    }
+    StrView read{0, nullptr};
+    const CutHitSample cut = cut_hit_sample(p, p + text.size());
+    ASSERT_EQ(read_object_hit_sample(p, p + text.size(), &read), cut.ok) << text;
+    if (cut.ok) {
+      ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(read.data), read.length),
+                std::string_view(reinterpret_cast<const char*>(cut.text.data), cut.text.length))
+          << text;
+    }
+  }
+  EXPECT_GT(accepted_sets, 1000);
+  EXPECT_GT(accepted_samples, 500);
 }
 
 // Mostly digits, with the bytes that end, split or spoil a number.
