@@ -25,12 +25,12 @@ py::dtype structured(const std::vector<Field>& fields, std::size_t itemsize) {
     formats.append(f.format);
     offsets.append(f.offset);
   }
-  py::dict spec;
-  spec["names"] = names;
-  spec["formats"] = formats;
-  spec["offsets"] = offsets;
-  spec["itemsize"] = itemsize;
-  return py::dtype::from_args(spec);
+  py::dict layout;
+  layout["names"] = names;
+  layout["formats"] = formats;
+  layout["offsets"] = offsets;
+  layout["itemsize"] = itemsize;
+  return py::dtype::from_args(layout);
 }
 
 #define TARN_FIELD(type, field, format) \

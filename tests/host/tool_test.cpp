@@ -141,7 +141,8 @@ TEST(ToolHelp, NamesTheFileFormatAndTheExitStatusOfEachCommand) {
   const ToolRun run = tarn("--help");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(".osu beatmaps"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("osu!"), std::string::npos) << run.out;
+  // The help names the format only: no product name, and so no exclamation mark anywhere.
+  EXPECT_EQ(run.out.find('!'), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("dump exits 0"), std::string::npos) << run.out;
 }
 
