@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kLargestDigitCount = 18;
 
-constexpr uint64_t kChunkScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
 // Appends the run of digits at p to the mantissa, eight at a time. False when the total digit
 // count passes the limit (the general route must take over).
 [[gnu::always_inline]] inline bool take_digit_run(const unsigned char*& p,
@@ -22,7 +20,7 @@ constexpr uint64_t kChunkScale[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
     if (chunk.length == 0) return true;
     digit_count += static_cast<int>(chunk.length);
     if (digit_count > kLargestDigitCount) return false;
-    mantissa = mantissa * kChunkScale[chunk.length] + chunk.value;
+    mantissa = mantissa * kDigitChunkScale[chunk.length] + chunk.value;
     p += chunk.length;
     run_length += static_cast<int>(chunk.length);
     if (chunk.length < 8) return true;

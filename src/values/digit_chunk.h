@@ -60,6 +60,10 @@ inline DigitChunk read_digit_chunk(const unsigned char* first, const unsigned ch
   return {length, digit_word_value(word, length)};
 }
 
+// 10^length: the scale of a chunk of `length` digits appended to a mantissa.
+inline constexpr uint64_t kDigitChunkScale[9] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+
 inline constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // "e" or "E": the start of an exponent, which only the general conversion reads.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "values/digit_chunk.h"
+#include "values/exact_decimal.h"
 #include "values/general_conversion.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
@@ -12,15 +13,29 @@ namespace {
 
 constexpr float kFloatFieldLimit = 2147483648.0f;
 
-// A run of one to eight digits that ends the number (no further digit, point or exponent) is a
-// plain integer; the conversion of a uint32 to float rounds to nearest, ties to even.
-const unsigned char* read_small_integer(const unsigned char* first, const unsigned char* last,
+// Short plain decimals, the shapes coordinates are written in: one to eight digits, optionally
+// "." and one to eight more, ending the number (no further digit, point or exponent). An integer
+// is converted from uint32 (rounded to nearest, ties to even); a fraction whose digits make a
+// mantissa of at most 2^24 is exact in float and divided once by an exact power of ten. Both give
+// the float nearest to the text, as the general conversion does; anything else returns nullptr.
+const unsigned char* read_short_decimal(const unsigned char* first, const unsigned char* last,
                                         bool negative, float* out) {
-  const DigitChunk chunk = read_digit_chunk(first, last);
-  if (chunk.length == 0) return nullptr;
-  const unsigned char* end = first + chunk.length;
+  const DigitChunk integer = read_digit_chunk(first, last);
+  if (integer.length == 0) return nullptr;
+  const unsigned char* end = first + integer.length;
+  float value;
+  if (end != last && *end == '.') {
+    const DigitChunk fraction = read_digit_chunk(end + 1, last);
+    if (fraction.length == 0) return nullptr;
+    const uint64_t mantissa =
+        uint64_t{integer.value} * kDigitChunkScale[fraction.length] + fraction.value;
+    if (mantissa > kLargestExactFloatMantissa) return nullptr;
+    end += 1 + fraction.length;
+    value = static_cast<float>(mantissa) / kExactFloatPowersOfTen[fraction.length];
+  } else {
+    value = static_cast<float>(integer.value);
+  }
   if (end != last && (is_digit(*end) || *end == '.' || is_exponent_mark(*end))) return nullptr;
-  const float value = static_cast<float>(chunk.value);
   *out = negative ? -value : value;
   return end;
 }
@@ -42,7 +57,7 @@ const unsigned char* parse_float_limited(const unsigned char* first, const unsig
     ++p;
   }
   float value = 0;
-  const unsigned char* end = read_small_integer(p, last, negative, &value);
+  const unsigned char* end = read_short_decimal(p, last, negative, &value);
   if (!end) {
     end = convert_general(number, last, &value);
     if (!end || std::isnan(value)) return first;

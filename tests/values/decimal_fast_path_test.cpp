@@ -1,4 +1,4 @@
-// The eight-digit word reader against a byte loop, and the decimal fast path and the integer fast
+// The eight-digit word reader against a byte loop, and the decimal fast path and the short-decimal
 // path of the single-precision reader against fast_float itself over generated numbers.
 #include <fast_float/fast_float.h>
 #include <gtest/gtest.h>
@@ -247,17 +247,27 @@ TEST(DecimalFastPath, MatchesTheGeneralConversion) {
   EXPECT_LT(fast, kRounds * 3 / 4);
 }
 
-TEST(FloatIntegerFastPath, MatchesTheGeneralConversion) {
+// Integers of up to ten digits and decimals around the short reader's limits (eight digits a
+// side, a mantissa of 2^24), with every kind of ending.
+TEST(FloatShortDecimalPath, MatchesTheGeneralConversion) {
   std::mt19937 random(2026);
   static const char* const kEndings[] = {"",   ",", ":",  "x",  " ,", "\t", ".",
                                          ".5", "e", "e2", "E1", "0",  "5.5"};
   constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+  const auto append_digits = [&](std::string& text, std::size_t count) {
+    const bool leading_zeros = random() % 6 == 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      text += leading_zeros && i < count / 2 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+  };
   for (int round = 0; round < 60000; ++round) {
     std::string input = random() % 3 == 0 ? "-" : random() % 2 ? "+" : "";
-    const std::size_t digits = 1 + random() % 10;
-    const bool leading_zeros = random() % 6 == 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-      input += leading_zeros && i < digits / 2 ? '0' : static_cast<char>('0' + random() % 10);
+    if (random() % 2 == 0) {
+      append_digits(input, 1 + random() % 10);
+    } else {
+      append_digits(input, 1 + random() % 5);
+      input += '.';
+      append_digits(input, 1 + random() % 9);
     }
     input += kEndings[random() % 13];
     const NumberText text(input);

@@ -278,6 +278,12 @@ TEST(ParseFloatLimited, Table) {
       {"123456789", field, 9, 123456792.0f},  // nine digits: the general route
       {"12345678x", field, 8, 12345678.0f},
       {"0.1234567890123456789", field, 21, 0.1234567890123456789f},
+      {"1677721.6", field, 9, 1677721.6f},  // mantissa 2^24: the short reader
+      {"1677721.7", field, 9, 1677721.7f},  // one past it: the general route
+      {"-92.699|", field, 7, -92.699f},
+      {"0.00000001", field, 10, 1e-8f},
+      {"1.5e1", field, 5, 15.0f},
+      {"1.5.5", field, 3, 1.5f},
   };
   for (const auto& c : cases) {
     const NumberText text(c.text);
