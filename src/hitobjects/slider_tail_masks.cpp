@@ -11,10 +11,12 @@
 
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/point_digit_shuffles.h"
+#include "hitobjects/positions.h"
 #include "hitobjects/slider_tail.h"
 #include "simd/block.h"
 #include "simd/near_end.h"
 #include "simd/splat.h"
+#include "text/format_version.h"
 #include "values/exact_decimal.h"
 #include "values/whitespace.h"
 
@@ -76,6 +78,20 @@ struct Classes {
   return c;
 }
 
+// One byte's positions among the 64 bytes from offset `at`, loaded as classify_window loads them;
+// for the classes only the rarer windows need.
+[[gnu::always_inline]] inline uint64_t mark_window(const TailBytes& t, uint32_t at,
+                                                   simd::Splat which) {
+  uint32_t skip;
+  __m256i v = simd::load32_backed_up(t.data, at, t.readable, &skip);
+  uint64_t marks = uint64_t{simd::byte_mask(v, which)} >> skip;
+  if (at + 32 < t.length) {
+    v = simd::load32_backed_up(t.data, at + 32, t.readable, &skip);
+    marks |= (uint64_t{simd::byte_mask(v, which)} >> skip) << 32;
+  }
+  return marks;
+}
+
 // The 16 bytes at offset `at` (at < length); bytes past what may be read come in as zeros.
 [[gnu::always_inline]] inline __m128i load_16(const TailBytes& t, uint32_t at) {
   return simd::load16_sliding(t.data, at, t.readable);
@@ -92,6 +108,73 @@ struct Classes {
   const __m128i octets = _mm_madd_epi16(packed, _mm_set1_epi32(0x00012710));  // 10000, 1
   const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(octets));
   return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+}
+
+// text with the "." at integer_len removed: bytes from it on take the byte after them. Without a
+// "." (integer_len 16 or more) the text is unchanged.
+[[gnu::always_inline]] inline __m128i close_point_gap(__m128i text, uint32_t integer_len) {
+  const __m128i from_point =
+      _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                     _mm_set1_epi8(static_cast<char>(integer_len - 1)));
+  return _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
+}
+
+// The control points of a window that are not all plain digits: each number is "-" (optional),
+// digits, and optionally "." and digits. The structure (bars and colons alternating, no empty
+// number) is checked by the caller; this checks the numbers' bytes. Bits are relative to the
+// window's start, region holds the points' bytes.
+struct SignedPointShape {
+  uint64_t minus_signs;
+  uint64_t points;
+
+  static SignedPointShape of_window(const TailBytes& t, uint32_t start) {
+    return {mark_window(t, start, simd::Splat::Minus), mark_window(t, start, simd::Splat::Dot)};
+  }
+
+  bool fits(const Classes& c, uint64_t region, uint64_t separators) const {
+    const uint64_t digits = c.digits & region;
+    const uint64_t minus_signs = this->minus_signs & region;
+    const uint64_t points = this->points & region;
+    // Every byte is of a known class; a sign opens its number and comes before a digit; a "."
+    // lies between digits.
+    const uint64_t known = (digits | minus_signs | points | c.bars | c.colons) & region;
+    return ((known ^ region) | (minus_signs & ~(separators << 1)) | (minus_signs & ~(digits >> 1)) |
+            (points & ~(digits << 1)) | (points & ~(digits >> 1))) == 0;
+  }
+};
+
+// The number in [first, last) (offsets from the window's start, the bytes checked by
+// SignedPointShape::fits), read to the float the general reader gives it: at most 16 bytes, a
+// mantissa of at most 2^53 through the exact double (values/exact_decimal.h); then the position
+// limit and, for older formats, the truncation. False: the general reader must decide.
+template <bool kChecked>
+[[gnu::always_inline]] inline bool read_signed_number(const TailBytes& t, uint32_t start,
+                                                      const SignedPointShape& shape, uint32_t first,
+                                                      uint32_t last, bool keep_fractions,
+                                                      float* out) {
+  const auto negative = static_cast<uint32_t>(shape.minus_signs >> first & 1);
+  const uint32_t digits_at = first + negative;
+  const uint32_t field_len = last - digits_at;
+  if (field_len > 16) return false;
+  const uint64_t point = shape.points >> digits_at & ((uint32_t{1} << field_len) - 1);
+  if (point & (point - 1)) return false;
+  const uint32_t has_point = point != 0;
+  const uint32_t digit_count = field_len - has_point;
+  const uint32_t integer_len =
+      static_cast<uint32_t>(std::countr_zero(point | uint64_t{1} << field_len));
+  const uint32_t fraction_len = digit_count - integer_len;
+  const __m128i text =
+      kChecked ? load_16(t, start + digits_at)
+               : _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + start + digits_at));
+  const uint64_t mantissa = decimal_mantissa(close_point_gap(text, integer_len), digit_count);
+  float value;
+  if (mantissa > kLargestExactMantissa || !exact_decimal_to_float(mantissa, fraction_len, &value)) {
+    return false;
+  }
+  if (negative) value = -value;
+  if (!(value <= kPositionLimit && value >= -kPositionLimit)) return false;
+  *out = keep_fractions ? value : truncate_position(value);
+  return true;
 }
 
 // A reading of the window: positions are offsets in the tail, shifts are relative to `start`,
@@ -173,13 +256,19 @@ template <bool kFallback>
     const uint64_t separators = ((c.bars | c.colons) & region) | uint64_t{1} << region_end;
     const uint64_t colons = c.colons & region;
     const uint64_t digits = c.digits & region;
-    // The region is "|x:y" repeated, with one to four digits in x and y, exactly when: every
-    // other byte is a digit, no two separators touch, every second separator is the ":" (so
-    // they alternate and the region's end closes a y) and no five digits follow each other.
-    const uint64_t runs_of_five = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
-    if (((~c.digits ^ (c.bars | c.colons)) & region) | (separators & separators >> 1) |
-        (colons ^ _pdep_u64(0xAAAAAAAAAAAAAAAAull, separators)) | runs_of_five) {
+    // The region is "|x:y" repeated exactly when no two separators touch and every second
+    // separator is the ":" (so they alternate and the region's end closes a y). The points are
+    // plain, one to four digits in x and y, when every other byte is a digit and no five digits
+    // follow each other; else they may still be signed or fractional numbers.
+    if ((separators & separators >> 1) | (colons ^ _pdep_u64(0xAAAAAAAAAAAAAAAAull, separators))) {
       return decline();
+    }
+    const uint64_t runs_of_five = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
+    const bool plain = (((~c.digits ^ (c.bars | c.colons)) & region) | runs_of_five) == 0;
+    SignedPointShape shape{};
+    if (!plain) {
+      shape = SignedPointShape::of_window(t, start);
+      if (!shape.fits(c, region, separators)) return decline();
     }
     const auto window_points = static_cast<uint64_t>(std::popcount(colons));
     if (room - point_count < window_points) return decline();
@@ -207,10 +296,38 @@ template <bool kFallback>
         bars &= bars - 1;
       } while (bars != 0);
     };
-    if (start + region_end + 16 <= t.readable) {
-      read_points(std::false_type{});
-    } else {
-      read_points(std::true_type{});
+    // The same walk for signed and fractional points, one number at a time.
+    const auto read_signed_points = [&](auto checked) {
+      const bool keep_fractions = positions_keep_fractions(out->FormatVersion);
+      uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
+      bars &= bars - 1;
+      do {
+        const auto next = static_cast<uint32_t>(std::countr_zero(bars));
+        const auto colon = static_cast<uint32_t>(std::countr_zero(points_left));
+        points_left &= points_left - 1;
+        ControlPoint point;
+        if (!read_signed_number<decltype(checked)::value>(t, start, shape, bar + 1, colon,
+                                                          keep_fractions, &point.X) ||
+            !read_signed_number<decltype(checked)::value>(t, start, shape, colon + 1, next,
+                                                          keep_fractions, &point.Y)) {
+          return false;
+        }
+        *at++ = point;
+        bar = next;
+        bars &= bars - 1;
+      } while (bars != 0);
+      return true;
+    };
+    const bool unchecked_loads = start + region_end + 16 <= t.readable;
+    if (plain) {
+      if (unchecked_loads) {
+        read_points(std::false_type{});
+      } else {
+        read_points(std::true_type{});
+      }
+    } else if (!(unchecked_loads ? read_signed_points(std::false_type{})
+                                 : read_signed_points(std::true_type{}))) {
+      return decline();
     }
     point_count += window_points;
     if (last_window) break;
@@ -265,12 +382,7 @@ template <bool kFallback>
     const uint32_t integer_len =
         static_cast<uint32_t>(std::countr_zero(point | uint32_t{1} << field_len));
     const uint32_t fraction_len = digit_count - integer_len;
-    // Close the gap of the ".": bytes from it on take the byte after them.
-    const __m128i from_point =
-        _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                       _mm_set1_epi8(static_cast<char>(integer_len - 1)));
-    const __m128i digits = _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
-    const uint64_t mantissa = decimal_mantissa(digits, digit_count);
+    const uint64_t mantissa = decimal_mantissa(close_point_gap(text, integer_len), digit_count);
     if (mantissa > kLargestExactMantissa) return decline();
     // Dividing by 1e0 leaves the value as it is.
     length_value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction_len];

@@ -14,8 +14,8 @@ constexpr SplatRow row(unsigned char b) {
 }  // namespace
 
 const SplatRow kSplatRows[static_cast<int>(Splat::Count)] = {
-    row('\r'), row('\n'), row(','), row(':'),  row('|'),  row('.'),
-    row(' '),  row('\t'), row('0'), row(0x50), row(0x89),
+    row('\r'), row('\n'), row(','),  row(':'), row('|'),  row('.'),
+    row('-'),  row(' '),  row('\t'), row('0'), row(0x50), row(0x89),
 };
 
 }  // namespace tarn::simd

@@ -16,6 +16,7 @@ enum class Splat : int {
   Colon,           // ':'
   Bar,             // '|'
   Dot,             // '.'
+  Minus,           // '-'
   Space,           // ' '
   Tab,             // '\t'
   Zero,            // '0'

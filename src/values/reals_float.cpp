@@ -15,9 +15,9 @@ constexpr float kFloatFieldLimit = 2147483648.0f;
 
 // Short plain decimals, the shapes coordinates are written in: one to eight digits, optionally
 // "." and one to eight more, ending the number (no further digit, point or exponent). An integer
-// is converted from uint32 (rounded to nearest, ties to even); a fraction whose digits make a
-// mantissa of at most 2^24 is exact in float and divided once by an exact power of ten. Both give
-// the float nearest to the text, as the general conversion does; anything else returns nullptr.
+// is converted from uint32 (rounded to nearest, ties to even); a fraction through the exact
+// double (values/exact_decimal.h). Both give the float nearest to the text, as the general
+// conversion does; anything else returns nullptr.
 const unsigned char* read_short_decimal(const unsigned char* first, const unsigned char* last,
                                         bool negative, float* out) {
   const DigitChunk integer = read_digit_chunk(first, last);
@@ -29,9 +29,11 @@ const unsigned char* read_short_decimal(const unsigned char* first, const unsign
     if (fraction.length == 0) return nullptr;
     const uint64_t mantissa =
         uint64_t{integer.value} * kDigitChunkScale[fraction.length] + fraction.value;
-    if (mantissa > kLargestExactFloatMantissa) return nullptr;
+    if (mantissa > kLargestExactMantissa ||
+        !exact_decimal_to_float(mantissa, fraction.length, &value)) {
+      return nullptr;
+    }
     end += 1 + fraction.length;
-    value = static_cast<float>(mantissa) / kExactFloatPowersOfTen[fraction.length];
   } else {
     value = static_cast<float>(integer.value);
   }

@@ -227,17 +227,33 @@ TEST(SliderShortcuts, EdgeRows) {
   }
 }
 
-// The plain shapes maps are made of, and their near misses: points of one to five digits (long
-// lists pass 64 bytes), lengths of 1 to 19 digits with and without a fraction, every field count,
-// edge sets that keep or break the "d:d" rhythm, the usual hit samples.
+// A coordinate: mostly one to four (now and then five) digits; one in ten signed or fractional,
+// around the mask reading's limits (16 bytes, the position limit).
+void add_coordinate(std::mt19937& rng, std::string& s) {
+  if (rng() % 10 != 0) {
+    add_digits(rng, s, 1 + static_cast<int>(rng() % (rng() % 16 ? 4 : 5)));
+    return;
+  }
+  if (rng() % 2) s += '-';
+  add_digits(rng, s, 1 + static_cast<int>(rng() % (rng() % 4 ? 3 : 8)));
+  if (rng() % 3) {
+    s += '.';
+    add_digits(rng, s, 1 + static_cast<int>(rng() % (rng() % 4 ? 6 : 10)));
+  }
+}
+
+// The shapes maps are made of, and their near misses: points of one to five digits, signed and
+// fractional ones among them (long lists pass 64 bytes), lengths of 1 to 19 digits with and without
+// a fraction, every field count, edge sets that keep or break the "d:d" rhythm, the usual hit
+// samples.
 std::string common_tail(std::mt19937& rng) {
   std::string tail(1, "BLPCB"[rng() % 5]);
   const int points = static_cast<int>(rng() % 12);
   for (int i = 0; i < points; ++i) {
     tail += '|';
-    add_digits(rng, tail, 1 + static_cast<int>(rng() % (rng() % 16 ? 4 : 5)));
+    add_coordinate(rng, tail);
     tail += ':';
-    add_digits(rng, tail, 1 + static_cast<int>(rng() % (rng() % 16 ? 4 : 5)));
+    add_coordinate(rng, tail);
   }
   static const char* kSlides[] = {"1", "1", "1", "2", "4", "0", "10", "0003", "9000", "9001"};
   const unsigned slides_pick = rng() % 10;
@@ -315,7 +331,7 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
     if (rng() % 4 == 0) {
       mutated.erase(at, 1);
     } else {
-      mutated[at] = "|:,.5"[rng() % 5];
+      mutated[at] = "|:,.5-"[rng() % 6];
     }
     compare_common(guard, mutated, version);
     // The line cut at every byte.
@@ -346,6 +362,30 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
       // Only the plain list of thirty points is the mask reading's to take.
       const bool plain = tail[0] == 'P';
       EXPECT_EQ(compare_common(guard, tail, version), plain && simd::kVectorBuild) << tail;
+    }
+  }
+  // Signed and fractional points: taken when the number converts exactly and stays within the
+  // position limit, else left to the general reading; both formats (older ones truncate).
+  const std::pair<const char*, bool> signed_tails[] = {
+      {"B|-92.699:58|-158.995358:-13|0.5:-0.25,1,25.3", true},
+      {"B|-158.995358:1.23456789012345,1,1", true},  // nine and fifteen digits
+      {"B|65536.00390625:0,1,1", false},             // halfway between two floats
+      {"B|-0:-0.0|-0.5:0.9999999,1,1", true},
+      {"B|131072:-131072,1,1", true},
+      {"B|131073:0,1,1", false},              // past the position limit
+      {"B|-0.000000000000001:0,1,1", false},  // longer than 16 bytes
+      {"B|-:1,1,1", false},
+      {"B|1.:1,1,1", false},
+      {"B|.5:1,1,1", false},
+      {"B|1.2.3:1,1,1", false},
+      {"B|--1:1,1,1", false},
+      {"B|1-1:1,1,1", false},
+      {"B|1:1|2:-.5,1,1", false},
+  };
+  for (const auto& [tail, taken_in_vector_build] : signed_tails) {
+    for (int version : {9, 14, 128}) {
+      EXPECT_EQ(compare_common(guard, tail, version), taken_in_vector_build && simd::kVectorBuild)
+          << tail;
     }
   }
   // The mix is mostly plain, so the mask reading must take most of it.

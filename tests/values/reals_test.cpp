@@ -278,8 +278,9 @@ TEST(ParseFloatLimited, Table) {
       {"123456789", field, 9, 123456792.0f},  // nine digits: the general route
       {"12345678x", field, 8, 12345678.0f},
       {"0.1234567890123456789", field, 21, 0.1234567890123456789f},
-      {"1677721.6", field, 9, 1677721.6f},  // mantissa 2^24: the short reader
-      {"1677721.7", field, 9, 1677721.7f},  // one past it: the general route
+      {"65536.00390625", field, 14, 65536.0f},       // halfway: ties to even
+      {"65536.01171875", field, 14, 65536.015625f},  // halfway: ties to even
+      {"158.995358", field, 10, 158.995358f},
       {"-92.699|", field, 7, -92.699f},
       {"0.00000001", field, 10, 1e-8f},
       {"1.5e1", field, 5, 15.0f},
