@@ -1,3 +1,4 @@
+#include "hitobjects/decimal_leading_fields.h"
 #include "hitobjects/fast_leading_fields.h"
 #include "hitobjects/hit_object_kind.h"
 #include "hitobjects/hit_object_line.h"
@@ -6,6 +7,7 @@
 #include "hitobjects/object_tail.h"
 #include "hitobjects/slider_tail.h"
 #include "hitobjects/store_hit_object.h"
+#include "text/format_version.h"
 #include "text/line_scanner.h"
 
 namespace tarn {
@@ -81,6 +83,32 @@ struct SectionReader {
     }
     return end;
   }
+
+  // A line of the general path. Its five leading fields are read from the window when their
+  // shapes allow (decimal_leading_fields.h), and the rest goes on exactly as read_hit_object_line
+  // goes on after them. Kept out of line: the loop of the fast lines stays small.
+  // The window comes as its two parts, which travel in registers where the whole would not.
+  [[gnu::noinline]] const unsigned char* read_other_line(__m256i window_bytes, uint32_t window_ends,
+                                                         const unsigned char* line,
+                                                         const unsigned char* input_last) {
+    const LineWindow window{window_bytes, window_ends};
+    const unsigned char* end = line_end_after_window(window, line, input_last);
+    LeadingFields fields;
+    if (!read_window_decimal_leading_fields(
+            window, line, positions_keep_fractions(out->FormatVersion), &fields)) {
+      read_general_line(line, end);
+      return end;
+    }
+    ++out->HitObjectGeneralPathCount;
+    HitObject object =
+        make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
+    if (read_object_tail(out, counts, &object, fields.after_hit_sound, end)) {
+      store(object);
+    } else {
+      ++rejected;
+    }
+    return end;
+  }
 #endif
 };
 
@@ -103,8 +131,7 @@ const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* co
     if (read_window_leading_fields(window, line, &fields) == FastLeadingFields::Matched) {
       end = reader.read_fast_line(fields, window, line, last);
     } else {
-      end = line_end_after_window(window, line, last);
-      reader.read_general_line(line, end);
+      end = reader.read_other_line(window.bytes, window.ends, line, last);
     }
     return next_line_start(end, last);
   };

@@ -18,6 +18,7 @@
 #include "simd/splat.h"
 #include "text/format_version.h"
 #include "values/exact_decimal.h"
+#include "values/vector_decimal.h"
 #include "values/whitespace.h"
 
 namespace tarn {
@@ -97,28 +98,6 @@ struct Classes {
   return simd::load16_sliding(t.data, at, t.readable);
 }
 
-// The mantissa of `count` (1 to 16) digits at the start of text, right-aligned by the shuffle and
-// combined in pairs, quads and octets.
-[[gnu::always_inline]] inline uint64_t decimal_mantissa(__m128i text, uint32_t count) {
-  const __m128i digits = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-  const __m128i aligned = _mm_shuffle_epi8(digits, simd::slide_control(count));
-  const __m128i pairs = _mm_maddubs_epi16(aligned, _mm_set1_epi16(0x010A));  // 10, 1
-  const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
-  const __m128i packed = _mm_packus_epi32(quads, quads);
-  const __m128i octets = _mm_madd_epi16(packed, _mm_set1_epi32(0x00012710));  // 10000, 1
-  const auto both = static_cast<uint64_t>(_mm_cvtsi128_si64(octets));
-  return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
-}
-
-// text with the "." at integer_len removed: bytes from it on take the byte after them. Without a
-// "." (integer_len 16 or more) the text is unchanged.
-[[gnu::always_inline]] inline __m128i close_point_gap(__m128i text, uint32_t integer_len) {
-  const __m128i from_point =
-      _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                     _mm_set1_epi8(static_cast<char>(integer_len - 1)));
-  return _mm_blendv_epi8(text, _mm_srli_si128(text, 1), from_point);
-}
-
 // The control points of a window that are not all plain digits: each number is "-" (optional),
 // digits, and optionally "." and digits. The structure (bars and colons alternating, no empty
 // number) is checked by the caller; this checks the numbers' bytes. Bits are relative to the
@@ -144,9 +123,9 @@ struct SignedPointShape {
 };
 
 // The number in [first, last) (offsets from the window's start, the bytes checked by
-// SignedPointShape::fits), read to the float the general reader gives it: at most 16 bytes, a
-// mantissa of at most 2^53 through the exact double (values/exact_decimal.h); then the position
-// limit and, for older formats, the truncation. False: the general reader must decide.
+// SignedPointShape::fits), read to the float the general reader gives it: at most 16 bytes
+// through values/vector_decimal.h; then the position limit and, for older formats, the
+// truncation. False: the general reader must decide.
 template <bool kChecked>
 [[gnu::always_inline]] inline bool read_signed_number(const TailBytes& t, uint32_t start,
                                                       const SignedPointShape& shape, uint32_t first,
@@ -156,21 +135,14 @@ template <bool kChecked>
   const uint32_t digits_at = first + negative;
   const uint32_t field_len = last - digits_at;
   if (field_len > 16) return false;
-  const uint64_t point = shape.points >> digits_at & ((uint32_t{1} << field_len) - 1);
+  const auto point =
+      static_cast<uint32_t>(shape.points >> digits_at & ((uint32_t{1} << field_len) - 1));
   if (point & (point - 1)) return false;
-  const uint32_t has_point = point != 0;
-  const uint32_t digit_count = field_len - has_point;
-  const uint32_t integer_len =
-      static_cast<uint32_t>(std::countr_zero(point | uint64_t{1} << field_len));
-  const uint32_t fraction_len = digit_count - integer_len;
   const __m128i text =
       kChecked ? load_16(t, start + digits_at)
                : _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + start + digits_at));
-  const uint64_t mantissa = decimal_mantissa(close_point_gap(text, integer_len), digit_count);
   float value;
-  if (mantissa > kLargestExactMantissa || !exact_decimal_to_float(mantissa, fraction_len, &value)) {
-    return false;
-  }
+  if (!decimal_field_to_float(text, field_len, point, &value)) return false;
   if (negative) value = -value;
   if (!(value <= kPositionLimit && value >= -kPositionLimit)) return false;
   *out = keep_fractions ? value : truncate_position(value);

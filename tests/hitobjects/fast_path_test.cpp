@@ -42,6 +42,17 @@ TEST(HitObjectFastPath, CountersAndStoredObjects) {
       {"256,192,1000,1,0,x", 1, 0, 1},
       {"256,192,123456,1,0", 1, 0, 0},
       {"256,192,1000,1,0:", 0, 0, 1},
+      // Fractions and signs in x and y: lines of the general path, whichever reading takes them.
+      {"469.85,-70.5,2402,1,0,0:0:0:70:clap.wav", 0, 1, 0},
+      {"1.5,2.25,100,6,0,B|1.5:-2|3:4,1,50.5", 0, 1, 0},
+      {"65536.00390625,0,100,1,0", 0, 1, 0},  // halfway between two floats
+      {"1.5,2,1000,1,100", 0, 1, 0},
+      {"1.5,2,1000.5,1,0", 0, 1, 0},
+      {"1.5,2,1000,1,0,", 0, 1, 0},
+      {"131072.5,0,100,1,0", 0, 0, 1},  // past the position limit
+      {"1.5,2,2147483648,1,0", 0, 0, 1},
+      {std::string("1.5,2,1000,1,0\0", 15), 0, 0, 1},
+      {"1.5,2,1000,2,0", 0, 1, 1},  // a slider ending after its hit sound
   };
   for (const PathCase& c : cases) {
     for (int version : {4, 14, 128}) {
@@ -90,6 +101,28 @@ TEST(HitObjectFastPath, StoresWhatTheGeneralReadingStores) {
 
 // The last line ends the input bare, or with the input's last byte a line end: a lone CR there
 // must not make the reader look for an LF after it.
+// Lines with fractional and signed positions store what the general reading stores, in every
+// format (the older ones truncate toward zero).
+TEST(HitObjectFastPath, DecimalPositionsStoreWhatTheGeneralReadingStores) {
+  const std::string line = "469.85,-70.5,2402,5,2,0:0:0:0:";
+  for (int version : {9, 14, 128}) {
+    const Parsed r = parse_hit_objects(line + "\n-0.75,0.999,7,2,0,L|-1.5:2.5,1,10\n", version);
+    ASSERT_EQ(r.map.HitObjects.count, 2u) << version;
+    const auto o = r.HitObjects();
+    const bool keeps = version >= 128;
+    EXPECT_EQ(o[0].X, keeps ? 469.85f : 469.0f) << version;
+    EXPECT_EQ(o[0].Y, keeps ? -70.5f : -70.0f) << version;
+    EXPECT_EQ(o[0].Time, 2402.0);
+    EXPECT_EQ(o[0].Type, 5);
+    EXPECT_EQ(o[0].HitSound, 2);
+    EXPECT_EQ(str(o[0].HitSample), "0:0:0:0:");
+    EXPECT_EQ(o[1].X, keeps ? -0.75f : 0.0f) << version;
+    EXPECT_EQ(o[1].Y, keeps ? 0.999f : 0.0f) << version;
+    ASSERT_EQ(r.map.ControlPoints.count, 1u);
+    EXPECT_EQ(r.map.ControlPoints.data[0].X, keeps ? -1.5f : -1.0f) << version;
+  }
+}
+
 TEST(HitObjectFastPath, LastLineAtThePageEnd) {
   for (const char* line : {"256,192,1000,1,0", "1,2,3,1,0,0:0:0:0:", "1,2,3,1,0,", "1,2,3,1,1"}) {
     for (const char* ending : {"", "\n", "\r", "\r\n"}) {

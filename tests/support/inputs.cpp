@@ -105,6 +105,92 @@ std::string many_hit_objects(uint64_t seed) {
   return s;
 }
 
+// Hit objects whose x and y carry fractions and signs, as format 128 writes them, with the near
+// misses of the window reading of such lines: 16 bytes, a value halfway between two floats, the
+// position limit, spaces, "+", exponents, empty and doubled signs, fields too long for the window.
+std::string decimal_position_hit_objects(uint64_t seed, int version) {
+  static const char* const kOddPositions[] = {"65536.00390625",
+                                              "131072",
+                                              "131072.5",
+                                              "-131072",
+                                              "131073",
+                                              "0.5 ",
+                                              " 1.5",
+                                              "+1.5",
+                                              "1e2",
+                                              "1.",
+                                              ".5",
+                                              "1.2.3",
+                                              "--1",
+                                              "-",
+                                              "",
+                                              "1-1",
+                                              "-0",
+                                              "-0.0",
+                                              "0.9999999999999999",
+                                              "1.00000005960464",
+                                              "12345678.123456789",
+                                              "007.50"};
+  static const char* const kTails[] = {"",
+                                       ",0:0:0:0:",
+                                       ",1:2:0:70:clap.wav",
+                                       ",B|1.5:-2|3:4|-0.25:7,1,100.5,2|0,0:0|1:2,0:0:0:0:",
+                                       ",P|0:0|-5.5:3,2,70",
+                                       ",5000,0:0:0:0:",
+                                       ",5000:0:0:0:0:"};
+  static const char* const kTypes[] = {"1", "5", "2", "6", "12", "128", "21"};
+  Lcg r{seed};
+  std::string s = "osu file format v" + std::to_string(version) + "\n[HitObjects]\n";
+  const auto digits = [&](uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + r.below(10)));
+  };
+  const auto position = [&]() {
+    if (r.below(10) == 0) {
+      s += kOddPositions[r.below(std::size(kOddPositions))];
+      return;
+    }
+    if (r.below(4) == 0) s.push_back('-');
+    digits(1 + r.below(3));
+    if (r.below(3) != 0) {
+      s.push_back('.');
+      digits(1 + r.below(r.below(4) != 0 ? 6 : 14));
+    }
+  };
+  for (int i = 0; i < 3000; ++i) {
+    position();
+    s.push_back(',');
+    position();
+    s.push_back(',');
+    switch (r.below(40)) {
+      case 0:
+        s += "2147483648";
+        break;
+      case 1:
+        s += "1000.5";
+        break;
+      default:
+        digits(1 + r.below(r.below(20) != 0 ? 7 : 10));
+        break;
+    }
+    // Kinds and tails mostly agree, so most lines are stored.
+    const uint32_t kind = r.below(std::size(kTypes));
+    s.push_back(',');
+    s += kTypes[kind];
+    s.push_back(',');
+    digits(1 + r.below(r.below(10) != 0 ? 2 : 3));
+    const uint32_t tail = r.below(8) == 0 ? r.below(std::size(kTails))
+                          : kind < 2      ? r.below(3)
+                          : kind < 4      ? 3 + r.below(2)
+                          : kind == 4     ? 5
+                          : kind == 5     ? 6
+                                          : r.below(3);
+    s += kTails[tail];
+    if (r.below(50) == 0) s.push_back('\0');
+    s += r.below(10) == 0 ? "\r\n" : "\n";
+  }
+  return s;
+}
+
 std::string long_slider_path(int version) {
   std::string s =
       "osu file format v" + std::to_string(version) + "\n[HitObjects]\n100,100,1000,2,0,B";
@@ -172,6 +258,10 @@ std::vector<NamedInput> build_generated() {
   v.push_back({"generated/long-fraction-timing-point",
                "[TimingPoints]\n1000,1." + std::string(100'000, '3') + ",4,2,1,60,1,0\n"});
   v.push_back({"generated/many-hit-objects", many_hit_objects(1)});
+  for (int version : {9, 14, 128}) {
+    v.push_back({"generated/decimal-positions-v" + std::to_string(version),
+                 decimal_position_hit_objects(static_cast<uint64_t>(version), version)});
+  }
   v.push_back({"generated/long-slider-path-v14", long_slider_path(14)});
   v.push_back({"generated/long-slider-path-v128", long_slider_path(128)});
   for (uint64_t seed = 1; seed <= 8; ++seed) {
