@@ -68,6 +68,15 @@ struct Classes {
 
 // The classes of the 64 bytes from offset `at`.
 [[gnu::always_inline]] inline Classes classify_window(const TailBytes& t, uint32_t at) {
+  if (at + 64 <= t.readable) {
+    // Both blocks whole: no backing up, no shifts.
+    const Classes low =
+        classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + at)), 0);
+    const Classes high =
+        classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + at + 32)), 0);
+    return Classes{low.commas | high.commas << 32, low.bars | high.bars << 32,
+                   low.colons | high.colons << 32, low.digits | high.digits << 32};
+  }
   Classes c = classify_block(t, at);
   if (at + 32 < t.length) {
     const Classes high = classify_block(t, at + 32);
