@@ -12,8 +12,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "hitobjects/decimal_position.h"
 #include "hitobjects/fast_leading_fields.h"
-#include "hitobjects/positions.h"
 #include "simd/backend.h"
 #include "values/limits.h"
 
@@ -31,24 +31,15 @@ namespace decimal_leading {
   return (~uint64_t{0} << first) & ~(~uint64_t{0} << last);
 }
 
-// The bytes [first, last) of the window copy as a position, or false: "-" (optional), then 1 to
-// 16 bytes of digits with at most one "." (whose place between digits the caller has checked).
+// The bytes [first, last) of the window copy as a position, or false.
 [[gnu::always_inline]] inline bool read_position(const unsigned char* bytes, uint32_t first,
                                                  uint32_t last, uint64_t minus_signs,
                                                  uint64_t points, bool keep_fractions, float* out) {
   const auto negative = static_cast<uint32_t>(minus_signs >> first & 1);
   const uint32_t digits_at = first + negative;
-  const uint32_t length = last - digits_at;
-  if (length - 1 > 15) return false;
-  const auto point = static_cast<uint32_t>(points >> digits_at) & ((uint32_t{1} << length) - 1);
-  if (point & (point - 1)) return false;
-  const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + digits_at));
-  float value;
-  if (!decimal_field_to_float(text, length, point, &value)) return false;
-  if (negative) value = -value;
-  if (!(value <= kPositionLimit && value >= -kPositionLimit)) return false;
-  *out = keep_fractions ? value : truncate_position(value);
-  return true;
+  return read_decimal_position(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + digits_at)),
+                               last - digits_at, points >> digits_at, negative != 0, keep_fractions,
+                               out);
 }
 
 // The value of the digits [first, last) of the window copy (1 to 16 of them).

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "hitobjects/decimal_position.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/point_digit_shuffles.h"
-#include "hitobjects/positions.h"
 #include "hitobjects/slider_tail.h"
 #include "simd/block.h"
 #include "simd/near_end.h"
@@ -132,9 +132,7 @@ struct SignedPointShape {
 };
 
 // The number in [first, last) (offsets from the window's start, the bytes checked by
-// SignedPointShape::fits), read to the float the general reader gives it: at most 16 bytes
-// through values/vector_decimal.h; then the position limit and, for older formats, the
-// truncation. False: the general reader must decide.
+// SignedPointShape::fits) as a position. False: the general reader must decide.
 template <bool kChecked>
 [[gnu::always_inline]] inline bool read_signed_number(const TailBytes& t, uint32_t start,
                                                       const SignedPointShape& shape, uint32_t first,
@@ -142,20 +140,12 @@ template <bool kChecked>
                                                       float* out) {
   const auto negative = static_cast<uint32_t>(shape.minus_signs >> first & 1);
   const uint32_t digits_at = first + negative;
-  const uint32_t field_len = last - digits_at;
-  if (field_len > 16) return false;
-  const auto point =
-      static_cast<uint32_t>(shape.points >> digits_at & ((uint32_t{1} << field_len) - 1));
-  if (point & (point - 1)) return false;
+  if (last - digits_at > 16) return false;
   const __m128i text =
       kChecked ? load_16(t, start + digits_at)
                : _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + start + digits_at));
-  float value;
-  if (!decimal_field_to_float(text, field_len, point, &value)) return false;
-  if (negative) value = -value;
-  if (!(value <= kPositionLimit && value >= -kPositionLimit)) return false;
-  *out = keep_fractions ? value : truncate_position(value);
-  return true;
+  return read_decimal_position(text, last - digits_at, shape.points >> digits_at, negative != 0,
+                               keep_fractions, out);
 }
 
 // A reading of the window: positions are offsets in the tail, shifts are relative to `start`,
