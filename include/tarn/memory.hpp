@@ -1,12 +1,13 @@
 // The memory the host keeps between parses. Every result's arrays and every file read by
 // parse_file live in blocks that go back, when the result is destroyed, to a small cache of the
 // thread that took them; the next parse on that thread takes a block large enough from there
-// instead of asking the system for fresh pages. A block given back on another thread waits in its
-// thread's inbox until that thread's next parse (so a pool of threads that parse, handing results
-// to a consumer that drops them, gets its own memory back); when that thread has ended, the block
-// joins the cache of the thread that gives it back. The cache is bounded (kMaxBlocks blocks and
-// kMaxBytes bytes per thread, the largest blocks kept; an inbox holds at most kMaxBytes more) and
-// is freed when its thread ends.
+// instead of asking the system for fresh pages. A block given back on another thread waits for
+// its thread's next parse, so a pool of threads that parse and hand their results to a consumer
+// gets its own memory back. The cache is bounded (kMaxBlocks blocks and kMaxBytes bytes per
+// thread, the largest blocks kept; at most kMaxBytes more may wait for a thread's next parse).
+// When a thread ends, its blocks (and those given back after) go to a reserve for the threads
+// that parse later (at most kMaxReservedBlocks blocks and kMaxBytes bytes, process-wide); a parse
+// takes from the reserve only when its own thread's cache has no block large enough.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,18 @@ struct CachedMemory {
   // and a few of other sizes.
   static constexpr std::size_t kMaxBlocks = 16;
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+  // The reserve's bound: enough for a few threads started together.
+  static constexpr std::size_t kMaxReservedBlocks = 4 * kMaxBlocks;
 };
 
-// What the calling thread's cache holds now (blocks waiting in its inbox are taken in first).
+// What the calling thread's cache holds now (with the blocks given back to it on other threads).
 TARN_API CachedMemory cached_memory() noexcept;
 
-// Gives the calling thread's cached blocks back to the system (results alive are unaffected).
+// What the reserve of ended threads' blocks holds now.
+TARN_API CachedMemory reserved_memory() noexcept;
+
+// Gives the calling thread's cached blocks, and the reserve's, back to the system (results alive
+// are unaffected).
 TARN_API void release_cached_memory() noexcept;
 
 }  // namespace tarn

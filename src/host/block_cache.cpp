@@ -6,10 +6,11 @@
 // threads it is what keeps a parsing pool off the allocator: see block_owner.hpp.)
 #include "block_cache.hpp"
 
-#include <array>
+#include <mutex>
 #include <new>
 
 #include "block_owner.hpp"
+#include "block_set.hpp"
 #include "tarn/memory.hpp"
 
 namespace tarn::blocks {
@@ -18,7 +19,7 @@ namespace {
 // The first kAlign bytes of an allocation hold the header; the usable bytes follow.
 struct Header {
   std::size_t capacity;
-  Owner* owner;     // null when taken by a thread without a cache (one that is ending)
+  Owner* owner;     // null in the reserve, or when taken by a thread that is ending
   std::byte* next;  // the link of an owner's inbox
 };
 constexpr std::size_t kHeader = kAlign;
@@ -42,8 +43,68 @@ void release(std::byte* block) noexcept {
   Owner::release(owner);
 }
 
+// Moves a block's reference to another owner (or to none).
+void retag(std::byte* block, Owner* owner) noexcept {
+  Header& h = header(block);
+  if (owner) owner->acquire();
+  Owner::release(h.owner);
+  h.owner = owner;
+}
+
+// The blocks of threads that have ended, for the threads that parse after them: a pool of threads
+// started afresh for each batch of files (as tarn.parse_many does) begins with the previous
+// pool's blocks instead of fresh pages. Shared, so locked; but a thread touches it only as it ends
+// and when its own cache has no block large enough, never while its cache serves it.
+class Reserve {
+ public:
+  void keep(std::byte* block) noexcept {
+    retag(block, nullptr);
+    std::lock_guard lock(mutex_);
+    set_.keep(block, capacity(block), release);
+  }
+
+  std::byte* take(std::size_t size) noexcept {
+    std::lock_guard lock(mutex_);
+    return set_.take(size);
+  }
+
+  void clear() noexcept {
+    for (;;) {
+      std::byte* block;
+      {
+        std::lock_guard lock(mutex_);
+        block = set_.pop();
+      }
+      if (!block) return;
+      release(block);
+    }
+  }
+
+  CachedMemory stats() noexcept {
+    std::lock_guard lock(mutex_);
+    return set_.stats();
+  }
+
+ private:
+  std::mutex mutex_;
+  BlockSet<CachedMemory::kMaxReservedBlocks> set_;
+};
+
+// Never destroyed: threads may still end, and hand it their blocks, while static objects are
+// destroyed at exit. Null only when there was no memory for it.
+Reserve* reserve() noexcept {
+  static Reserve* const instance = new (std::nothrow) Reserve;
+  return instance;
+}
+
+// A block nobody will take back: kept for later threads, or freed.
+void keep_for_later(std::byte* block) noexcept {
+  if (Reserve* r = reserve()) return r->keep(block);
+  release(block);
+}
+
 // Set once the thread's cache is destroyed (thread exit): blocks given back later, by results that
-// outlive it in other thread-local or static objects, go to their owner or to the system.
+// outlive it in other thread-local or static objects, go to their owner or to the reserve.
 // Trivially destructible, so it is still readable then.
 thread_local bool cache_gone = false;
 
@@ -52,10 +113,17 @@ class ThreadCache {
   // Without memory for an owner the cache still works, for this thread's own blocks only.
   ThreadCache() noexcept : owner_(new (std::nothrow) Owner) {}
 
+  // What the thread kept, and what came back to it until now, goes to the reserve; blocks that
+  // come back later find the inbox closed.
   ~ThreadCache() {
-    clear();
-    // Blocks posted until now are released here; later ones find the inbox closed.
-    if (owner_) release_list(owner_->close());
+    collect_posted();
+    while (std::byte* block = blocks_.pop()) keep_for_later(block);
+    if (owner_)
+      for (std::byte* block = owner_->close(); block;) {
+        std::byte* next = header(block).next;
+        keep_for_later(block);
+        block = next;
+      }
     cache_gone = true;
     Owner::release(owner_);
   }
@@ -64,57 +132,20 @@ class ThreadCache {
 
   std::byte* take(std::size_t size) noexcept {
     collect_posted();
-    std::size_t best = count_;
-    for (std::size_t i = 0; i < count_; ++i)
-      if (sizes_[i] >= size && (best == count_ || sizes_[i] < sizes_[best])) best = i;
-    if (best == count_) return nullptr;
-    std::byte* block = held_[best];
-    remove(best);
-    return block;
+    return blocks_.take(size);
   }
 
   // Keeps one of this thread's blocks, or drops it (or a smaller one) to stay within the bounds.
-  void keep(std::byte* block) noexcept {
-    const std::size_t size = capacity(block);
-    if (size > CachedMemory::kMaxBytes) return release(block);
-    // Make room by dropping smaller blocks; when every block held is at least as large, the new
-    // one is the one to drop.
-    while (count_ == CachedMemory::kMaxBlocks || bytes_ + size > CachedMemory::kMaxBytes) {
-      const std::size_t smallest = smallest_index();
-      if (sizes_[smallest] >= size) return release(block);
-      std::byte* dropped = held_[smallest];
-      remove(smallest);
-      release(dropped);
-    }
-    held_[count_] = block;
-    sizes_[count_++] = size;
-    bytes_ += size;
-  }
-
-  // Takes in a block whose owner has ended: it becomes this thread's.
-  void adopt(std::byte* block) noexcept {
-    Header& h = header(block);
-    if (owner_) owner_->acquire();
-    Owner::release(h.owner);
-    h.owner = owner_;
-    keep(block);
-  }
+  void keep(std::byte* block) noexcept { blocks_.keep(block, capacity(block), release); }
 
   void clear() noexcept {
     collect_posted();
-    while (count_ > 0) {
-      std::byte* block = held_[count_ - 1];
-      remove(count_ - 1);
-      release(block);
-    }
+    while (std::byte* block = blocks_.pop()) release(block);
   }
 
   CachedMemory stats() noexcept {
     collect_posted();
-    CachedMemory m;
-    m.blocks = count_;
-    m.bytes = bytes_;
-    return m;
+    return blocks_.stats();
   }
 
  private:
@@ -127,34 +158,8 @@ class ThreadCache {
     }
   }
 
-  static void release_list(std::byte* block) noexcept {
-    while (block) {
-      std::byte* next = header(block).next;
-      release(block);
-      block = next;
-    }
-  }
-
-  std::size_t smallest_index() const noexcept {
-    std::size_t smallest = 0;
-    for (std::size_t i = 1; i < count_; ++i)
-      if (sizes_[i] < sizes_[smallest]) smallest = i;
-    return smallest;
-  }
-
-  void remove(std::size_t i) noexcept {
-    bytes_ -= sizes_[i];
-    --count_;
-    held_[i] = held_[count_];
-    sizes_[i] = sizes_[count_];
-  }
-
   Owner* const owner_;
-  // The capacities beside the blocks, so that a search reads no block's header.
-  std::array<std::byte*, CachedMemory::kMaxBlocks> held_{};
-  std::array<std::size_t, CachedMemory::kMaxBlocks> sizes_{};
-  std::size_t count_ = 0;
-  std::size_t bytes_ = 0;
+  BlockSet<CachedMemory::kMaxBlocks> blocks_;
 };
 
 ThreadCache* thread_cache() noexcept {
@@ -171,8 +176,14 @@ std::size_t capacity(const std::byte* block) noexcept {
 
 std::byte* take(std::size_t size) {
   ThreadCache* cache = thread_cache();
-  if (cache)
+  if (cache) {
     if (std::byte* block = cache->take(size)) return block;
+    if (Reserve* r = reserve())
+      if (std::byte* block = r->take(size)) {
+        retag(block, cache->owner());
+        return block;
+      }
+  }
   // An eighth more than asked, whole pages: the next input a little larger fits the same block.
   const std::size_t usable = (size + size / 8 + kPage - 1) & ~(kPage - 1);
   return allocate(usable, cache ? cache->owner() : nullptr);
@@ -186,11 +197,10 @@ void give_back(std::byte* block) noexcept {
   switch (owner ? owner->post(block, &header(block).next, capacity(block)) : Owner::Post::Closed) {
     case Owner::Post::Accepted:
       return;
-    case Owner::Post::Full:  // the owner's cache holds enough
+    case Owner::Post::Full:  // its thread has enough waiting for it
       return release(block);
-    case Owner::Post::Closed:  // the owner has ended: the block is the giver's to keep
-      if (cache) return cache->adopt(block);
-      return release(block);
+    case Owner::Post::Closed:  // its thread has ended
+      return keep_for_later(block);
   }
 }
 
@@ -203,8 +213,14 @@ CachedMemory cached_memory() noexcept {
   return cache ? cache->stats() : CachedMemory{};
 }
 
+CachedMemory reserved_memory() noexcept {
+  blocks::Reserve* reserve = blocks::reserve();
+  return reserve ? reserve->stats() : CachedMemory{};
+}
+
 void release_cached_memory() noexcept {
   if (blocks::ThreadCache* cache = blocks::thread_cache()) cache->clear();
+  if (blocks::Reserve* reserve = blocks::reserve()) reserve->clear();
 }
 
 }  // namespace tarn

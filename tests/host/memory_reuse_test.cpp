@@ -98,9 +98,9 @@ TEST(MemoryReuse, KeptResultsMatchFreshParses) {
   }
 }
 
-// Results made on a thread that has ended and destroyed on another: their blocks join the
-// destroying thread's cache, which then serves that thread's own parses. Run under
-// ThreadSanitizer by the sanitizer builds, as are the other tests of blocks crossing threads.
+// Results made on a thread that has ended and destroyed on another: their blocks serve that
+// thread's own parses. Run under ThreadSanitizer by the sanitizer builds, as are the other tests
+// of blocks crossing threads.
 TEST(MemoryReuse, ResultsDestroyedOnAnotherThread) {
   const std::vector<const NamedInput*> inputs = mixed_inputs();
   for (const Engine& engine : runnable_engines()) {
@@ -152,8 +152,8 @@ TEST(MemoryReuse, BlocksReturnToTheThreadThatTookThem) {
   release_cached_memory();
 }
 
-// A thread that ends with blocks waiting for it frees them (the leak checker of the sanitizer
-// builds would report them otherwise); blocks given back after it ended join the giver's cache.
+// A thread that ends leaves the blocks waiting for it, and those given back after, to the reserve
+// (within the bounds), from which the next parses of any thread take them.
 TEST(MemoryReuse, ThreadEndsBeforeItsBlocksComeBack) {
   const std::vector<const NamedInput*> inputs = mixed_inputs();
   for (const Engine& engine : runnable_engines()) {
@@ -170,17 +170,27 @@ TEST(MemoryReuse, ThreadEndsBeforeItsBlocksComeBack) {
     made.get_future().wait();
     early.clear();  // while their thread still runs: they wait for it
     EXPECT_EQ(cached_memory().blocks, 0u);
+    EXPECT_EQ(reserved_memory().blocks, 0u);
     dropped.set_value();
     owner.join();
+    EXPECT_GT(reserved_memory().blocks, 0u);
 
-    late.clear();  // their thread has ended: this thread keeps them
-    EXPECT_GT(cached_memory().blocks, 0u);
+    late.clear();  // their thread has ended
+    EXPECT_EQ(cached_memory().blocks, 0u);
+    const CachedMemory reserved = reserved_memory();
+    EXPECT_LE(reserved.blocks, CachedMemory::kMaxReservedBlocks);
+    EXPECT_LE(reserved.bytes, CachedMemory::kMaxBytes);
+    {
+      const ParsedBeatmap map = engine.parse_borrowed(std::string_view("osu file format v14\n"));
+      EXPECT_EQ(reserved_memory().blocks, reserved.blocks - 1);
+    }
     for (const NamedInput* input : inputs) {
       const ParsedBeatmap map = engine.parse(Buffer::copy_of(input->bytes));
       expect_same_as_fresh(engine, map, *input);
     }
   }
   release_cached_memory();
+  EXPECT_EQ(reserved_memory().blocks, 0u);
 }
 
 // Two threads parse while this one checks and drops their results, the shape of a pool of
