@@ -7,8 +7,10 @@
 //     For each directory of .osu files, every thread count in turn within each pass (page cache
 //     warm: one pass runs before timing starts). Each batch starts its workers afresh, as
 //     parse_many does. Prints the best batch of each thread count in MB/s with the spread over
-//     the passes, its ratio to the first thread count's best, the CPU seconds spent per elapsed
-//     second (user and system, all threads) and the page faults per batch.
+//     the passes, its ratio to the first thread count's best, and per batch (averaged) the CPU
+//     time of all threads (user and system) and the page faults. On a machine shared with other
+//     work the elapsed times tell little about scaling; the CPU time still shows what going
+//     parallel costs (a thread count that needs no more CPU per batch scales with free cores).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -109,7 +111,7 @@ int run(int passes, const std::vector<unsigned>& thread_counts,
         const std::vector<std::filesystem::path>& directories) {
   std::printf(
       "passes=%d (MB/s of the best batch, slowest..fastest; ratio to %u thread%s; CPU "
-      "seconds per elapsed second and page faults per batch, averaged)\n",
+      "milliseconds and page faults per batch, averaged)\n",
       passes, thread_counts.front(), thread_counts.front() == 1 ? "" : "s");
   for (const std::filesystem::path& directory : directories) {
     std::vector<std::filesystem::path> paths;
@@ -136,7 +138,7 @@ int run(int passes, const std::vector<unsigned>& thread_counts,
           return 1;
         }
         runs[t].seconds.push_back(elapsed);
-        runs[t].cpu += (after.cpu_seconds - before.cpu_seconds) / elapsed / passes;
+        runs[t].cpu += (after.cpu_seconds - before.cpu_seconds) * 1e3 / passes;
         runs[t].faults += (after.faults - before.faults) / passes;
       }
     }
@@ -144,7 +146,7 @@ int run(int passes, const std::vector<unsigned>& thread_counts,
     std::printf("%s: %zu files, %.1f MiB\n", directory.filename().c_str(), paths.size(),
                 static_cast<double>(bytes) / (1 << 20));
     for (std::size_t t = 0; t < thread_counts.size(); ++t)
-      std::printf("  threads=%-3u %7.0f MB/s (%5.0f..%5.0f)  %5.2fx  cpu %4.2f  faults %6ld\n",
+      std::printf("  threads=%-3u %7.0f MB/s (%5.0f..%5.0f)  %5.2fx  cpu %6.1f ms  faults %6ld\n",
                   thread_counts[t], mb / runs[t].best(), mb / runs[t].worst(), mb / runs[t].best(),
                   runs[0].best() / runs[t].best(), runs[t].cpu, runs[t].faults);
   }
