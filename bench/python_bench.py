@@ -3,7 +3,8 @@
 
   1. tarn.parse from Python against the C++ host API (tarn_bench_host) on the same files, both
      parsing bytes already in memory, one thread;
-  2. tarn.parse_many on 2 threads against 1 thread (file reads included);
+  2. tarn.parse_many on 2 threads against 1 thread (file reads included), with the CPU time
+     of each batch;
   3. tarn.parse against a plain pure-Python line-by-line parser written here (split on commas,
      float() per field, one object per hit object).
 
