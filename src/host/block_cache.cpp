@@ -2,8 +2,11 @@
 // as fresh mapped pages, whose faults cost more than the parse. glibc usually avoids that once its
 // adaptive mmap threshold has risen, but not for the first large blocks, not after a trim, and not
 // under other allocators; a few blocks kept per thread make the steady state not depend on it.
-// (Measured on one thread with glibc: no difference; the cache is cheap and bounded. Across
-// threads it is what keeps a parsing pool off the allocator: see block_owner.hpp.)
+// (Measured on one thread with glibc: no difference; the cache is cheap and bounded.) Across
+// threads it is what keeps a parsing pool off the allocator (block_owner.hpp): with blocks
+// returning to the threads that took them, and a reserve for the next pool, tarn_bench_handoff's
+// batches of the realistic corpus went from about 650-850 page faults and 42-48 ms of CPU each
+// (one or two parsing threads) to 14-35 faults on one thread, about 150-500 on two, and 29-33 ms.
 #include "block_cache.hpp"
 
 #include <mutex>
