@@ -20,12 +20,15 @@ struct CachedMemory {
   std::size_t blocks = 0;
   std::size_t bytes = 0;  // capacities of the blocks held
 
-  // Enough for a thread with a few results in flight (two blocks each: arrays and file bytes)
-  // and a few of other sizes.
-  static constexpr std::size_t kMaxBlocks = 16;
+  // Enough for a parsing thread whose results are in flight to a consumer (two blocks each,
+  // arrays and file bytes; a pool that lets its threads run 4 results ahead each can put 16 on
+  // one thread of two) and some of other sizes. With two threads handing results to one consumer,
+  // 32 rather than 16 cut the page faults per batch from about 500-750 to 150-250 and the CPU
+  // time by a fifth. kMaxBytes is the bound on memory; this one only keeps the search short.
+  static constexpr std::size_t kMaxBlocks = 32;
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
   // The reserve's bound: enough for a few threads started together.
-  static constexpr std::size_t kMaxReservedBlocks = 4 * kMaxBlocks;
+  static constexpr std::size_t kMaxReservedBlocks = 2 * kMaxBlocks;
 };
 
 // What the calling thread's cache holds now (with the blocks given back to it on other threads).
