@@ -4,9 +4,10 @@
 // under other allocators; a few blocks kept per thread make the steady state not depend on it.
 // (Measured on one thread with glibc: no difference; the cache is cheap and bounded.) Across
 // threads it is what keeps a parsing pool off the allocator (block_owner.hpp): with blocks
-// returning to the threads that took them, and a reserve for the next pool, tarn_bench_handoff's
-// batches of the realistic corpus went from about 650-850 page faults and 42-48 ms of CPU each
-// (one or two parsing threads) to 14-35 faults on one thread, about 150-500 on two, and 29-33 ms.
+// returning to the threads that took them, and a reserve for the next pool, a batch of
+// tarn_bench_handoff on the realistic corpus (one or two parsing threads, one consumer) went from
+// about 450-1000 page faults to 10-170, and from 28-37 ms of CPU to 21-26 ms, on the same
+// loaded machine in alternating runs.
 #include "block_cache.hpp"
 
 #include <mutex>
