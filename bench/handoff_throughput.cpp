@@ -8,9 +8,11 @@
 //     warm: one pass runs before timing starts). Each batch starts its workers afresh, as
 //     parse_many does. Prints the best batch of each thread count in MB/s with the spread over
 //     the passes, its ratio to the first thread count's best, and per batch (averaged) the CPU
-//     time of all threads (user and system) and the page faults. On a machine shared with other
-//     work the elapsed times tell little about scaling; the CPU time still shows what going
-//     parallel costs (a thread count that needs no more CPU per batch scales with free cores).
+//     time of all threads (user and system) and the page faults. Then "apart": the same files
+//     parsed by as many threads without a handoff (each parses every n-th file and drops its own
+//     results), timed in the same passes, with its own ratio: the scaling the machine allows at
+//     the moment. On a machine shared with other work the elapsed times tell little on their own;
+//     the CPU time still shows what going parallel costs.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -88,6 +90,23 @@ class Batch {
   std::size_t next_ = 0, consumed_ = 0;
 };
 
+// The same files parsed by the same number of threads with no handoff: each thread parses every
+// n-th file and drops its results itself. What the machine gives that many threads at the moment,
+// the ceiling of a batch; on a shared machine it moves with the other work.
+uint64_t parse_apart(const std::vector<std::filesystem::path>& paths, unsigned threads) {
+  std::vector<uint64_t> objects(threads);
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      for (std::size_t i = t; i < paths.size(); i += threads)
+        objects[t] += tarn::parse_file(paths[i]).hit_objects().size();
+    });
+  for (std::thread& worker : workers) worker.join();
+  uint64_t total = 0;
+  for (uint64_t n : objects) total += n;
+  return total;
+}
+
 struct Usage {
   double cpu_seconds;
   long faults;
@@ -123,7 +142,7 @@ int run(int passes, const std::vector<unsigned>& thread_counts,
       }
     std::sort(paths.begin(), paths.end());
     Batch(paths, thread_counts.back()).consume();  // page cache warm
-    std::vector<Runs> runs(thread_counts.size());
+    std::vector<Runs> runs(thread_counts.size()), apart(thread_counts.size());
     uint64_t first_objects = 0;
     for (int pass = 0; pass < passes; ++pass) {
       for (std::size_t t = 0; t < thread_counts.size(); ++t) {
@@ -140,15 +159,27 @@ int run(int passes, const std::vector<unsigned>& thread_counts,
         runs[t].seconds.push_back(elapsed);
         runs[t].cpu += (after.cpu_seconds - before.cpu_seconds) * 1e3 / passes;
         runs[t].faults += (after.faults - before.faults) / passes;
+
+        const auto apart_start = Clock::now();
+        if (parse_apart(paths, thread_counts[t]) != first_objects) {
+          std::fprintf(stderr, "%s: threads apart disagree on the hit objects\n",
+                       directory.c_str());
+          return 1;
+        }
+        apart[t].seconds.push_back(
+            std::chrono::duration<double>(Clock::now() - apart_start).count());
       }
     }
     const double mb = static_cast<double>(bytes) / 1e6;
     std::printf("%s: %zu files, %.1f MiB\n", directory.filename().c_str(), paths.size(),
                 static_cast<double>(bytes) / (1 << 20));
     for (std::size_t t = 0; t < thread_counts.size(); ++t)
-      std::printf("  threads=%-3u %7.0f MB/s (%5.0f..%5.0f)  %5.2fx  cpu %6.1f ms  faults %6ld\n",
-                  thread_counts[t], mb / runs[t].best(), mb / runs[t].worst(), mb / runs[t].best(),
-                  runs[0].best() / runs[t].best(), runs[t].cpu, runs[t].faults);
+      std::printf(
+          "  threads=%-3u %7.0f MB/s (%5.0f..%5.0f)  %5.2fx  cpu %6.1f ms  faults %6ld  "
+          "apart %7.0f MB/s %5.2fx\n",
+          thread_counts[t], mb / runs[t].best(), mb / runs[t].worst(), mb / runs[t].best(),
+          runs[0].best() / runs[t].best(), runs[t].cpu, runs[t].faults, mb / apart[t].best(),
+          apart[0].best() / apart[t].best());
   }
   return 0;
 }
