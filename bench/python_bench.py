@@ -3,7 +3,8 @@
 
   1. tarn.parse from Python against the C++ host API (tarn_bench_host) on the same files, both
      parsing bytes already in memory, one thread;
-  2. tarn.parse_many on 2 threads against 1 thread (file reads included);
+  2. tarn.parse_many on 2 threads against 1 thread (file reads included), with the CPU time
+     of each batch;
   3. tarn.parse against a plain pure-Python line-by-line parser written here (split on commas,
      float() per field, one object per hit object).
 
@@ -143,8 +144,17 @@ def main():
         python_best = min(python_best, best_of(3, parse_each))
     host_rate, python_rate = mb / host_best, mb / python_best
 
+    # CPU time of the process (every thread) per batch, averaged: on a machine shared with other
+    # work, elapsed times say little about scaling, but a thread count that costs no more CPU per
+    # batch scales with the cores it gets.
+    cpu_seconds = {1: 0.0, 2: 0.0}
+
     def many(threads):
-        return lambda: sum(1 for _ in tarn.parse_many(files, threads=threads))
+        def batch():
+            start = time.process_time()
+            sum(1 for _ in tarn.parse_many(files, threads=threads))
+            cpu_seconds[threads] += (time.process_time() - start) / args.passes
+        return batch
 
     one_best = two_best = float("inf")
     for _ in range(args.passes):
@@ -169,6 +179,8 @@ def main():
     ]
     for name, rate in rows:
         print(f"  {name:<50} {rate:10.1f} MB/s")
+    for threads, seconds in cpu_seconds.items():
+        print(f"  {f'tarn.parse_many, threads={threads}: CPU per batch':<50} {seconds * 1e3:10.1f} ms")
     checks = [
         ("tarn.parse / C++ host", python_rate / host_rate, 0.8),
         ("parse_many 2 threads / 1 thread", two_threads / one_thread, 1.7),

@@ -2,102 +2,168 @@
 // as fresh mapped pages, whose faults cost more than the parse. glibc usually avoids that once its
 // adaptive mmap threshold has risen, but not for the first large blocks, not after a trim, and not
 // under other allocators; a few blocks kept per thread make the steady state not depend on it.
-// (Measured on one thread with glibc: no difference; the cache is cheap and bounded.)
+// (Measured on one thread with glibc: no difference; the cache is cheap and bounded.) Across
+// threads it is what keeps a parsing pool off the allocator (block_owner.hpp): with blocks
+// returning to the threads that took them, and a reserve for the next pool, a batch of
+// tarn_bench_handoff on the realistic corpus (one or two parsing threads, one consumer) went from
+// about 450-1000 page faults to 10-170, and from 28-37 ms of CPU to 21-26 ms, on the same
+// loaded machine in alternating runs.
 #include "block_cache.hpp"
 
-#include <array>
+#include <mutex>
 #include <new>
 
+#include "block_owner.hpp"
+#include "block_set.hpp"
 #include "tarn/memory.hpp"
 
 namespace tarn::blocks {
 namespace {
 
-// The first kAlign bytes of an allocation hold the capacity; the usable bytes follow.
+// The first kAlign bytes of an allocation hold the header; the usable bytes follow.
+struct Header {
+  std::size_t capacity;
+  Owner* owner;     // null in the reserve, or when taken by a thread that is ending
+  std::byte* next;  // the link of an owner's inbox
+};
 constexpr std::size_t kHeader = kAlign;
+static_assert(sizeof(Header) <= kHeader);
 constexpr std::size_t kPage = 4096;
 
-std::byte* allocate(std::size_t usable) {
+Header& header(std::byte* block) noexcept {
+  return *std::launder(reinterpret_cast<Header*>(block - kHeader));
+}
+
+std::byte* allocate(std::size_t usable, Owner* owner) {
   auto* base = static_cast<std::byte*>(::operator new (kHeader + usable, std::align_val_t{kAlign}));
-  *reinterpret_cast<std::size_t*>(base) = usable;
+  new (base) Header{usable, owner, nullptr};
+  if (owner) owner->acquire();
   return base + kHeader;
 }
 
 void release(std::byte* block) noexcept {
+  Owner* owner = header(block).owner;
   ::operator delete (block - kHeader, std::align_val_t{kAlign});
+  Owner::release(owner);
 }
 
-// Set once the thread's cache is destroyed (thread exit): blocks given back later, by results that
-// outlive it in other thread-local or static objects, go straight to the system. Trivially
-// destructible, so it is still readable then.
-thread_local bool cache_gone = false;
+// Moves a block's reference to another owner (or to none).
+void retag(std::byte* block, Owner* owner) noexcept {
+  Header& h = header(block);
+  if (owner) owner->acquire();
+  Owner::release(h.owner);
+  h.owner = owner;
+}
 
-class ThreadCache {
+// The blocks of threads that have ended, for the threads that parse after them: a pool of threads
+// started afresh for each batch of files (as tarn.parse_many does) begins with the previous
+// pool's blocks instead of fresh pages. Shared, so locked; but a thread touches it only as it ends
+// and when its own cache has no block large enough, never while its cache serves it.
+class Reserve {
  public:
-  ~ThreadCache() {
-    clear();
-    cache_gone = true;
+  void keep(std::byte* block) noexcept {
+    retag(block, nullptr);
+    std::lock_guard lock(mutex_);
+    set_.keep(block, capacity(block), release);
   }
 
   std::byte* take(std::size_t size) noexcept {
-    std::size_t best = count_;
-    for (std::size_t i = 0; i < count_; ++i)
-      if (capacity(held_[i]) >= size &&
-          (best == count_ || capacity(held_[i]) < capacity(held_[best])))
-        best = i;
-    if (best == count_) return nullptr;
-    std::byte* block = held_[best];
-    remove(best);
-    return block;
-  }
-
-  void keep(std::byte* block) noexcept {
-    const std::size_t size = capacity(block);
-    if (size > CachedMemory::kMaxBytes) return release(block);
-    // Make room by dropping smaller blocks; when every block held is at least as large, the new
-    // one is the one to drop.
-    while (count_ == CachedMemory::kMaxBlocks || bytes_ + size > CachedMemory::kMaxBytes) {
-      const std::size_t smallest = smallest_index();
-      if (capacity(held_[smallest]) >= size) return release(block);
-      std::byte* dropped = held_[smallest];
-      remove(smallest);
-      release(dropped);
-    }
-    held_[count_++] = block;
-    bytes_ += size;
+    std::lock_guard lock(mutex_);
+    return set_.take(size);
   }
 
   void clear() noexcept {
-    while (count_ > 0) {
-      std::byte* block = held_[count_ - 1];
-      remove(count_ - 1);
+    for (;;) {
+      std::byte* block;
+      {
+        std::lock_guard lock(mutex_);
+        block = set_.pop();
+      }
+      if (!block) return;
       release(block);
     }
   }
 
-  CachedMemory stats() const noexcept {
-    CachedMemory m;
-    m.blocks = count_;
-    m.bytes = bytes_;
-    return m;
+  CachedMemory stats() noexcept {
+    std::lock_guard lock(mutex_);
+    return set_.stats();
   }
 
  private:
-  std::size_t smallest_index() const noexcept {
-    std::size_t smallest = 0;
-    for (std::size_t i = 1; i < count_; ++i)
-      if (capacity(held_[i]) < capacity(held_[smallest])) smallest = i;
-    return smallest;
+  std::mutex mutex_;
+  BlockSet<CachedMemory::kMaxReservedBlocks> set_;
+};
+
+// Never destroyed: threads may still end, and hand it their blocks, while static objects are
+// destroyed at exit. Null only when there was no memory for it.
+Reserve* reserve() noexcept {
+  static Reserve* const instance = new (std::nothrow) Reserve;
+  return instance;
+}
+
+// A block nobody will take back: kept for later threads, or freed.
+void keep_for_later(std::byte* block) noexcept {
+  if (Reserve* r = reserve()) return r->keep(block);
+  release(block);
+}
+
+// Set once the thread's cache is destroyed (thread exit): blocks given back later, by results that
+// outlive it in other thread-local or static objects, go to their owner or to the reserve.
+// Trivially destructible, so it is still readable then.
+thread_local bool cache_gone = false;
+
+class ThreadCache {
+ public:
+  // Without memory for an owner the cache still works, for this thread's own blocks only.
+  ThreadCache() noexcept : owner_(new (std::nothrow) Owner) {}
+
+  // What the thread kept, and what came back to it until now, goes to the reserve; blocks that
+  // come back later find the inbox closed.
+  ~ThreadCache() {
+    collect_posted();
+    while (std::byte* block = blocks_.pop()) keep_for_later(block);
+    if (owner_)
+      for (std::byte* block = owner_->close(); block;) {
+        std::byte* next = header(block).next;
+        keep_for_later(block);
+        block = next;
+      }
+    cache_gone = true;
+    Owner::release(owner_);
   }
 
-  void remove(std::size_t i) noexcept {
-    bytes_ -= capacity(held_[i]);
-    held_[i] = held_[--count_];
+  Owner* owner() const noexcept { return owner_; }
+
+  std::byte* take(std::size_t size) noexcept {
+    collect_posted();
+    return blocks_.take(size);
   }
 
-  std::array<std::byte*, CachedMemory::kMaxBlocks> held_{};
-  std::size_t count_ = 0;
-  std::size_t bytes_ = 0;
+  // Keeps one of this thread's blocks, or drops it (or a smaller one) to stay within the bounds.
+  void keep(std::byte* block) noexcept { blocks_.keep(block, capacity(block), release); }
+
+  void clear() noexcept {
+    collect_posted();
+    while (std::byte* block = blocks_.pop()) release(block);
+  }
+
+  CachedMemory stats() noexcept {
+    collect_posted();
+    return blocks_.stats();
+  }
+
+ private:
+  void collect_posted() noexcept {
+    if (!owner_) return;
+    for (std::byte* block = owner_->collect(); block;) {
+      std::byte* next = header(block).next;
+      keep(block);
+      block = next;
+    }
+  }
+
+  Owner* const owner_;
+  BlockSet<CachedMemory::kMaxBlocks> blocks_;
 };
 
 ThreadCache* thread_cache() noexcept {
@@ -109,21 +175,37 @@ ThreadCache* thread_cache() noexcept {
 }  // namespace
 
 std::size_t capacity(const std::byte* block) noexcept {
-  return *reinterpret_cast<const std::size_t*>(block - kHeader);
+  return header(const_cast<std::byte*>(block)).capacity;
 }
 
 std::byte* take(std::size_t size) {
-  if (ThreadCache* cache = thread_cache())
+  ThreadCache* cache = thread_cache();
+  if (cache) {
     if (std::byte* block = cache->take(size)) return block;
+    if (Reserve* r = reserve())
+      if (std::byte* block = r->take(size)) {
+        retag(block, cache->owner());
+        return block;
+      }
+  }
   // An eighth more than asked, whole pages: the next input a little larger fits the same block.
   const std::size_t usable = (size + size / 8 + kPage - 1) & ~(kPage - 1);
-  return allocate(usable);
+  return allocate(usable, cache ? cache->owner() : nullptr);
 }
 
 void give_back(std::byte* block) noexcept {
   if (!block) return;
-  if (ThreadCache* cache = thread_cache()) return cache->keep(block);
-  release(block);
+  ThreadCache* cache = thread_cache();
+  Owner* owner = header(block).owner;
+  if (cache && owner == cache->owner()) return cache->keep(block);
+  switch (owner ? owner->post(block, &header(block).next, capacity(block)) : Owner::Post::Closed) {
+    case Owner::Post::Accepted:
+      return;
+    case Owner::Post::Full:  // its thread has enough waiting for it
+      return release(block);
+    case Owner::Post::Closed:  // its thread has ended
+      return keep_for_later(block);
+  }
 }
 
 }  // namespace tarn::blocks
@@ -131,12 +213,18 @@ void give_back(std::byte* block) noexcept {
 namespace tarn {
 
 CachedMemory cached_memory() noexcept {
-  CachedMemory none;
-  return blocks::thread_cache() ? blocks::thread_cache()->stats() : none;
+  blocks::ThreadCache* cache = blocks::thread_cache();
+  return cache ? cache->stats() : CachedMemory{};
+}
+
+CachedMemory reserved_memory() noexcept {
+  blocks::Reserve* reserve = blocks::reserve();
+  return reserve ? reserve->stats() : CachedMemory{};
 }
 
 void release_cached_memory() noexcept {
   if (blocks::ThreadCache* cache = blocks::thread_cache()) cache->clear();
+  if (blocks::Reserve* reserve = blocks::reserve()) reserve->clear();
 }
 
 }  // namespace tarn

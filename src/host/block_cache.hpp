@@ -1,6 +1,6 @@
 // Blocks of memory for results' arrays and read files, recycled through a small cache per thread
-// (see tarn/memory.hpp for the bounds). A block may be given back on any thread: it joins the
-// cache of the thread that gives it back, so no cache is ever shared between threads.
+// (see tarn/memory.hpp for the bounds). A block may be given back on any thread: it returns to the
+// cache of the thread that took it (block_owner.hpp), and only that thread ever reads its cache.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,8 @@ inline constexpr std::size_t kAlign = 64;
 // Throws std::bad_alloc.
 std::byte* take(std::size_t size);
 
-// Returns a block from take() to the calling thread's cache, or to the system when the cache
-// keeps larger blocks. Null is ignored.
+// Returns a block from take() to the cache of the thread that took it (or of the calling thread
+// when that one has ended), or to the system when that cache keeps larger blocks. Null is ignored.
 void give_back(std::byte* block) noexcept;
 
 // Usable bytes of a block from take().

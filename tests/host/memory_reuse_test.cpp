@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,10 +29,9 @@ std::vector<const NamedInput*> mixed_inputs() {
   return inputs;
 }
 
-void expect_same_as_fresh(const Engine& engine, const ParsedBeatmap& kept,
-                          const NamedInput& input) {
+void expect_same_as(const ReferenceParse& fresh, const ParsedBeatmap& kept,
+                    const NamedInput& input) {
   SCOPED_TRACE(input.name);
-  const ReferenceParse fresh = parse_with_room(engine, input.bytes);
   ASSERT_EQ(kept.input().size(), input.bytes.size());
   ASSERT_EQ(
       std::string_view(reinterpret_cast<const char*>(kept.input().data()), kept.input().size()),
@@ -36,6 +39,19 @@ void expect_same_as_fresh(const Engine& engine, const ParsedBeatmap& kept,
   EXPECT_EQ(compare_records(fresh.record.map, fresh.span(), engine_record_of(kept),
                             {kept.input().data(), kept.input().size()}),
             "");
+}
+
+void expect_same_as_fresh(const Engine& engine, const ParsedBeatmap& kept,
+                          const NamedInput& input) {
+  expect_same_as(parse_with_room(engine, input.bytes), kept, input);
+}
+
+std::vector<ParsedBeatmap> parse_all(const Engine& engine,
+                                     const std::vector<const NamedInput*>& inputs) {
+  std::vector<ParsedBeatmap> made;
+  for (const NamedInput* input : inputs)
+    made.push_back(engine.parse(Buffer::copy_of(input->bytes)));
+  return made;
 }
 
 class TempDirectory {
@@ -82,19 +98,16 @@ TEST(MemoryReuse, KeptResultsMatchFreshParses) {
   }
 }
 
-// Results made on one thread and destroyed on another: their blocks join the destroying thread's
-// cache, which then serves that thread's own parses. Run under ThreadSanitizer by the sanitizer
-// builds.
+// Results made on a thread that has ended and destroyed on another: their blocks serve that
+// thread's own parses. Run under ThreadSanitizer by the sanitizer builds, as are the other tests
+// of blocks crossing threads.
 TEST(MemoryReuse, ResultsDestroyedOnAnotherThread) {
   const std::vector<const NamedInput*> inputs = mixed_inputs();
   for (const Engine& engine : runnable_engines()) {
     SCOPED_TRACE(std::string(to_string(engine.backend())));
     for (int round = 0; round < 3; ++round) {
       std::vector<ParsedBeatmap> made;
-      std::thread maker([&] {
-        for (const NamedInput* input : inputs)
-          made.push_back(engine.parse(Buffer::copy_of(input->bytes)));
-      });
+      std::thread maker([&] { made = parse_all(engine, inputs); });
       maker.join();
       std::thread destroyer([&] {
         made.clear();
@@ -107,6 +120,118 @@ TEST(MemoryReuse, ResultsDestroyedOnAnotherThread) {
       });
       destroyer.join();
     }
+  }
+}
+
+// Results destroyed on a thread that then ends: their blocks wait for the thread that took them,
+// whose next parses take them back.
+TEST(MemoryReuse, BlocksReturnToTheThreadThatTookThem) {
+  const std::vector<const NamedInput*> inputs = mixed_inputs();
+  for (const Engine& engine : runnable_engines()) {
+    SCOPED_TRACE(std::string(to_string(engine.backend())));
+    release_cached_memory();
+    std::vector<ParsedBeatmap> made = parse_all(engine, inputs);
+    std::thread([&] {
+      made.clear();
+      EXPECT_EQ(cached_memory().blocks, 0u);  // none stayed with the thread that destroyed them
+    }).join();
+
+    const CachedMemory back = cached_memory();
+    EXPECT_GT(back.blocks, 0u);
+    EXPECT_LE(back.blocks, CachedMemory::kMaxBlocks);
+    EXPECT_LE(back.bytes, CachedMemory::kMaxBytes);
+    {
+      const ParsedBeatmap map = engine.parse_borrowed(std::string_view("osu file format v14\n"));
+      EXPECT_EQ(cached_memory().blocks, back.blocks - 1);
+    }
+    for (const NamedInput* input : inputs) {
+      const ParsedBeatmap map = engine.parse(Buffer::copy_of(input->bytes));
+      expect_same_as_fresh(engine, map, *input);
+    }
+  }
+  release_cached_memory();
+}
+
+// A thread that ends leaves the blocks waiting for it, and those given back after, to the reserve
+// (within the bounds), from which the next parses of any thread take them.
+TEST(MemoryReuse, ThreadEndsBeforeItsBlocksComeBack) {
+  const std::vector<const NamedInput*> inputs = mixed_inputs();
+  for (const Engine& engine : runnable_engines()) {
+    SCOPED_TRACE(std::string(to_string(engine.backend())));
+    release_cached_memory();
+    std::vector<ParsedBeatmap> early, late;
+    std::promise<void> made, dropped;
+    std::thread owner([&] {
+      early = parse_all(engine, inputs);
+      late = parse_all(engine, inputs);
+      made.set_value();
+      dropped.get_future().wait();  // ends without another parse
+    });
+    made.get_future().wait();
+    early.clear();  // while their thread still runs: they wait for it
+    EXPECT_EQ(cached_memory().blocks, 0u);
+    EXPECT_EQ(reserved_memory().blocks, 0u);
+    dropped.set_value();
+    owner.join();
+    EXPECT_GT(reserved_memory().blocks, 0u);
+
+    late.clear();  // their thread has ended
+    EXPECT_EQ(cached_memory().blocks, 0u);
+    const CachedMemory reserved = reserved_memory();
+    EXPECT_LE(reserved.blocks, CachedMemory::kMaxReservedBlocks);
+    EXPECT_LE(reserved.bytes, CachedMemory::kMaxBytes);
+    {
+      const ParsedBeatmap map = engine.parse_borrowed(std::string_view("osu file format v14\n"));
+      EXPECT_EQ(reserved_memory().blocks, reserved.blocks - 1);
+    }
+    for (const NamedInput* input : inputs) {
+      const ParsedBeatmap map = engine.parse(Buffer::copy_of(input->bytes));
+      expect_same_as_fresh(engine, map, *input);
+    }
+  }
+  release_cached_memory();
+  EXPECT_EQ(reserved_memory().blocks, 0u);
+}
+
+// Two threads parse while this one checks and drops their results, the shape of a pool of
+// parsing threads with one consumer: blocks travel back while their threads parse, and the
+// threads end while some of their results are still held here. Every result must read back
+// exactly what a parse into fresh memory gives.
+TEST(MemoryReuse, ParsingThreadsHandResultsToOneConsumer) {
+  const std::vector<const NamedInput*> inputs = mixed_inputs();
+  constexpr int kRounds = 3;
+  for (const Engine& engine : runnable_engines()) {
+    SCOPED_TRACE(std::string(to_string(engine.backend())));
+    std::vector<ReferenceParse> fresh;
+    for (const NamedInput* input : inputs) fresh.push_back(parse_with_room(engine, input->bytes));
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::pair<ParsedBeatmap, std::size_t>> queue;
+    auto parse_every_other = [&](std::size_t first) {
+      for (int round = 0; round < kRounds; ++round)
+        for (std::size_t i = first; i < inputs.size(); i += 2) {
+          ParsedBeatmap map = engine.parse(Buffer::copy_of(inputs[i]->bytes));
+          std::lock_guard lock(mutex);
+          queue.emplace_back(std::move(map), i);
+          ready.notify_one();
+        }
+    };
+    std::thread first(parse_every_other, 0), second(parse_every_other, 1);
+
+    std::vector<std::pair<ParsedBeatmap, std::size_t>> held;
+    for (std::size_t n = 0; n < kRounds * inputs.size(); ++n) {
+      std::unique_lock lock(mutex);
+      ready.wait(lock, [&] { return !queue.empty(); });
+      auto [map, i] = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      expect_same_as(fresh[i], map, *inputs[i]);
+      if (n % 7 == 0) held.emplace_back(std::move(map), i);  // outlives the thread that made it
+    }
+    first.join();
+    second.join();
+    for (const auto& [map, i] : held) expect_same_as(fresh[i], map, *inputs[i]);
   }
 }
 
