@@ -2,11 +2,10 @@
 // directories expanded, and a pool of workers whose results come out in that order.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -54,6 +53,12 @@ class ProgressBar {
 // thread's number, for per-thread state) and calls emit(index, result) on the calling thread in
 // index order, as soon as each result and all before it are done. With one worker everything
 // runs on the calling thread, one file after the other.
+//
+// With several, the calling thread is worker 0: it takes files like the others and, between two
+// of its own, emits every result that is ready in order. Files are taken from an atomic counter
+// and results marked ready with an atomic flag, so no thread waits for a lock or wakes another
+// per file: a wake-up costs two system calls and a context switch, and on a machine with no core
+// to spare for an emitting thread it would take one from a worker.
 template <typename Result>
 void run_in_order(std::size_t count, unsigned workers, ProgressBar& progress,
                   const std::function<Result(std::size_t, unsigned)>& work,
@@ -68,43 +73,38 @@ void run_in_order(std::size_t count, unsigned workers, ProgressBar& progress,
     return;
   }
   std::vector<std::optional<Result>> results(count);
-  std::size_t next = 0, finished = 0;
-  std::mutex mutex;
-  std::condition_variable changed;
+  std::vector<std::atomic<bool>> ready(count);
+  std::atomic<std::size_t> next{0}, finished{0};
+  // Takes and runs one file; false when none is left.
+  auto run_one = [&](unsigned worker) {
+    const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= count) return false;
+    results[i] = work(i, worker);
+    // Counted before it is marked ready, so that the emitter never shows fewer files done than it
+    // has emitted.
+    finished.fetch_add(1, std::memory_order_relaxed);
+    ready[i].store(true, std::memory_order_release);
+    return true;
+  };
+  std::size_t emitted = 0;
+  auto emit_ready = [&] {
+    while (emitted < count && ready[emitted].load(std::memory_order_acquire)) {
+      progress.clear();
+      emit(emitted, *results[emitted]);
+      results[emitted].reset();
+      ++emitted;
+      progress.update(finished.load(std::memory_order_relaxed));
+    }
+  };
   std::vector<std::thread> threads;
-  for (unsigned w = 0; w < workers; ++w) {
+  for (unsigned w = 1; w < workers; ++w)
     threads.emplace_back([&, w] {
-      for (;;) {
-        std::size_t i;
-        {
-          std::lock_guard lock(mutex);
-          if (next == count) return;
-          i = next++;
-        }
-        Result r = work(i, w);
-        std::lock_guard lock(mutex);
-        results[i] = std::move(r);
-        ++finished;
-        changed.notify_one();
+      while (run_one(w)) {
       }
     });
-  }
-  for (std::size_t flushed = 0; flushed < count;) {
-    std::optional<Result> r;
-    std::size_t done;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return results[flushed].has_value(); });
-      r = std::move(results[flushed]);
-      results[flushed].reset();
-      done = finished;
-    }
-    progress.clear();
-    emit(flushed, *r);
-    ++flushed;
-    progress.update(done);
-  }
+  while (run_one(0)) emit_ready();
   for (std::thread& t : threads) t.join();
+  emit_ready();
 }
 
 }  // namespace tarn::tool

@@ -1,11 +1,17 @@
 // How the tool reads its inputs: large regular files are mapped (the rule of
 // tarn::Buffer::open_file), every other file is read into memory the reader keeps from one file to
 // the next, so that a batch does not pay for fresh pages on every file.
+//
+// That memory is one reservation of the largest size ever read (below Buffer::kMapFrom), made
+// once and never grown: the system backs its pages only as they are first written, so a batch
+// pays for as many fresh pages as its largest file needs, once. (A buffer grown to fit each larger
+// file would pay again at every growth, and copy what it held; a fresh page costs about as much
+// as parsing a few kilobytes.)
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "tarn/tarn.hpp"
 
@@ -17,8 +23,8 @@ class InputReader {
   std::span<const unsigned char> read(const std::filesystem::path& path);
 
  private:
-  std::vector<unsigned char> memory_;
-  Buffer other_;  // a mapped file, or a pipe or device read to its end
+  std::unique_ptr<unsigned char[]> memory_;  // Buffer::kMapFrom bytes, left uninitialised
+  Buffer other_;                             // a mapped file, or a pipe or device read to its end
 };
 
 // A mapped file that shrinks while it is parsed makes the kernel raise SIGBUS on access. The tool

@@ -156,24 +156,24 @@ Json record_json(const ParsedBeatmap& map) {
 }
 
 KindCounts count_kinds(const ParsedBeatmap& map) {
+  // The kind of each object as kind_of gives it, counted without a branch per object: circles and
+  // sliders alternate with no pattern a branch predictor could learn.
   KindCounts k;
   for (const HitObject& o : map.hit_objects()) {
-    switch (kind_of(o)) {
-      case ObjectKind::Circle:
-        ++k.circles;
-        break;
-      case ObjectKind::Slider:
-        ++k.sliders;
-        break;
-      case ObjectKind::Spinner:
-        ++k.spinners;
-        break;
-      case ObjectKind::Hold:
-        ++k.holds;
-        break;
-      case ObjectKind::None:
-        break;
-    }
+    const auto has = [type = static_cast<uint32_t>(o.Type)](uint32_t bit) -> uint32_t {
+      return (type & bit) != 0;
+    };
+    uint32_t open = 1;  // no earlier kind bit set
+    const uint32_t circle = has(HitObjectCircle);
+    open -= circle;
+    const uint32_t slider = open & has(HitObjectSlider);
+    open -= slider;
+    const uint32_t spinner = open & has(HitObjectSpinner);
+    open -= spinner;
+    k.circles += circle;
+    k.sliders += slider;
+    k.spinners += spinner;
+    k.holds += open & has(HitObjectHold);
   }
   return k;
 }
