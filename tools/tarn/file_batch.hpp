@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -32,11 +33,17 @@ unsigned worker_count(unsigned jobs, std::size_t files);
 
 // Progress on standard error: a bar when it is a terminal; elsewhere nothing, or with a verb a
 // plain line at every tenth of the way ("scanned 4/10 files (40%)").
+//
+// A bar on screen is drawn again at most every kRedrawEvery (and when the last file is done):
+// drawing it for every file of a large batch costs more than parsing small files. A bar cleared
+// for other output is drawn again at the next update.
 class ProgressBar {
  public:
+  static constexpr std::chrono::milliseconds kRedrawEvery{50};
+
   ProgressBar(std::size_t total, bool enabled, const char* plain_verb = nullptr);
   void update(std::size_t done);
-  // Clears the bar before other output.
+  // Clears the bar before other output to the terminal (nothing when it is not on screen).
   void clear();
   void finish();
 
@@ -45,6 +52,7 @@ class ProgressBar {
   bool enabled_;
   const char* plain_verb_;  // null: no plain lines
   bool shown_ = false;
+  std::chrono::steady_clock::time_point drawn_at_;
   std::size_t last_tenth_ = 0;
   bool plain_finished_ = false;
 };
@@ -52,7 +60,8 @@ class ProgressBar {
 // Runs work(index, worker) for every index below `count` on `workers` threads (worker is the
 // thread's number, for per-thread state) and calls emit(index, result) on the calling thread in
 // index order, as soon as each result and all before it are done. With one worker everything
-// runs on the calling thread, one file after the other.
+// runs on the calling thread, one file after the other. Whatever writes to the terminal (emit,
+// and work with one worker) clears the progress bar first.
 //
 // With several, the calling thread is worker 0: it takes files like the others and, between two
 // of its own, emits every result that is ready in order. Files are taken from an atomic counter
@@ -65,7 +74,6 @@ void run_in_order(std::size_t count, unsigned workers, ProgressBar& progress,
                   const std::function<void(std::size_t, Result&)>& emit) {
   if (workers <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
-      progress.clear();
       Result r = work(i, 0);
       emit(i, r);
       progress.update(i + 1);
@@ -89,7 +97,6 @@ void run_in_order(std::size_t count, unsigned workers, ProgressBar& progress,
   std::size_t emitted = 0;
   auto emit_ready = [&] {
     while (emitted < count && ready[emitted].load(std::memory_order_acquire)) {
-      progress.clear();
       emit(emitted, *results[emitted]);
       results[emitted].reset();
       ++emitted;

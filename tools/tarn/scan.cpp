@@ -172,6 +172,10 @@ int run_scan(const ScanOptions& options) {
 
   const unsigned jobs = worker_count(options.jobs, files.size());
   const bool want_jsonl = jsonl.is_open();
+  // JSON lines to a terminal (--jsonl /dev/stdout) share it with the progress bar: each goes out
+  // whole, with the bar cleared.
+  std::error_code type_ec;
+  const bool jsonl_on_terminal = want_jsonl && fs::is_character_file(options.jsonl, type_ec);
   const auto start = std::chrono::steady_clock::now();
   std::vector<InputReader> readers(jobs);  // memory each worker keeps from file to file
 
@@ -189,7 +193,10 @@ int run_scan(const ScanOptions& options) {
       [&](std::size_t i, FileResult& r) {
         // One write per file: standard error is unbuffered.
         const std::string messages = file_messages(files[i].first, r);
-        if (!messages.empty()) std::cerr << messages;
+        if (!messages.empty()) {
+          progress.clear();
+          std::cerr << messages;
+        }
         files_unreadable += !r.readable;
         files_not_beatmaps += r.readable && !r.looks_like_beatmap;
         files_rejected += r.readable && r.rejected;
@@ -202,7 +209,12 @@ int run_scan(const ScanOptions& options) {
         total.rejected += r.rejected;
         total.unhandled += r.unhandled;
         total.parse_seconds += r.parse_seconds;
-        if (want_jsonl) jsonl << r.jsonl << '\n';
+        if (jsonl_on_terminal) {
+          progress.clear();
+          jsonl << r.jsonl << '\n' << std::flush;
+        } else if (want_jsonl) {
+          jsonl << r.jsonl << '\n';
+        }
       });
   progress.finish();
   const double seconds =
