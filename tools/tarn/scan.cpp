@@ -1,7 +1,8 @@
 // tarn scan: parses every beatmap under a directory on all cores.
 //
-// Workers take files in turn (file_batch.hpp); the main thread shows progress and writes results
-// in file order (sorted relative paths), so the output does not depend on the thread timing.
+// Workers take files in turn (file_batch.hpp); the main thread is one of them, and between its
+// files shows progress and writes results in file order (sorted relative paths), so the output
+// does not depend on the thread timing.
 #include <unistd.h>
 
 #include <algorithm>
