@@ -22,10 +22,10 @@ std::span<const unsigned char> InputReader::read(const std::filesystem::path& pa
     return other_.bytes();
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
-  if (!memory_) memory_.reset(new unsigned char[Buffer::kMapFrom]);
+  if (!memory_.data()) memory_ = HugePageMemory(Buffer::kMapFrom);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, memory_.get() + done, size - done);
+    const ssize_t n = ::read(fd, memory_.data() + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const std::error_code os(errno, std::generic_category());
@@ -36,7 +36,7 @@ std::span<const unsigned char> InputReader::read(const std::filesystem::path& pa
     done += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  return {memory_.get(), done};
+  return {memory_.data(), done};
 }
 
 namespace {

@@ -4,15 +4,15 @@
 //
 // That memory is one reservation of the largest size ever read (below Buffer::kMapFrom), made
 // once and never grown: the system backs its pages only as they are first written, so a batch
-// pays for as many fresh pages as its largest file needs, once. (A buffer grown to fit each larger
-// file would pay again at every growth, and copy what it held; a fresh page costs about as much
-// as parsing a few kilobytes.)
+// pays for as many fresh pages as its largest file needs, once, and in huge pages where it can
+// (huge_page_memory.hpp). A buffer grown to fit each larger file would pay again at every growth,
+// and copy what it held; a fresh small page costs about as much as parsing a few kilobytes.
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <span>
 
+#include "huge_page_memory.hpp"
 #include "tarn/tarn.hpp"
 
 namespace tarn::tool {
@@ -23,8 +23,8 @@ class InputReader {
   std::span<const unsigned char> read(const std::filesystem::path& path);
 
  private:
-  std::unique_ptr<unsigned char[]> memory_;  // Buffer::kMapFrom bytes, left uninitialised
-  Buffer other_;                             // a mapped file, or a pipe or device read to its end
+  HugePageMemory memory_;  // Buffer::kMapFrom bytes, taken at the first file read into it
+  Buffer other_;           // a mapped file, or a pipe or device read to its end
 };
 
 // A mapped file that shrinks while it is parsed makes the kernel raise SIGBUS on access. The tool
