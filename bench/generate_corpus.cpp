@@ -9,8 +9,13 @@
 //   manifest.txt  one input per line: name, then the files it is made of (relative paths)
 //
 // Usage: tarn_bench_corpus <directory> [--quick]
+//        tarn_bench_corpus --library <directory> [MAPS]
+//   The second form writes only a large flat directory of MAPS maps (default 1400, about 155 MiB)
+//   for whole-pipeline runs (scripts/bench-scan.sh): every other map follows the realistic recipe,
+//   the rest the shape-mix one. Deterministic too.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,11 +92,57 @@ Input write_map_set(const fs::path& root, const std::string& name, int count, ui
   return input;
 }
 
+// The number shapes of older and converted maps (the shape-mix recipe).
+void vary_number_shapes(Random& random, MapShape& shape) {
+  shape.odd_slider_share = 0.2;
+  const double era = random.unit();
+  if (era < 0.15) {
+    shape.format_version = static_cast<int>(random.between(3, 9));
+    shape.fractional_positions = false;
+  } else if (era < 0.3) {
+    shape.format_version = 128;
+    shape.segment_share = 0.3;
+  }
+}
+
+// A library to scan: half realistic maps, half shape-mix maps, interleaved.
+int write_library(const fs::path& directory, int count) {
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  Random random(0x7A524E50);
+  std::size_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    const double band = random.unit();
+    const std::size_t size = band < 0.1   ? log_uniform(random, 3e3, 20e3)
+                             : band < 0.9 ? log_uniform(random, 20e3, 200e3)
+                                          : log_uniform(random, 200e3, 1.05e6);
+    MapShape shape = tarn::bench::random_shape(random);
+    if (i % 2) vary_number_shapes(random, shape);
+    const std::string map = tarn::bench::write_beatmap(random, shape, size);
+    char file[32];
+    std::snprintf(file, sizeof file, "map_%05d.osu", i);
+    write_file(directory / file, map);
+    total += map.size();
+  }
+  std::printf("%s: %d maps, %.1f MiB\n", directory.c_str(), count, total / 1048576.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--library") == 0) {
+    const int count = argc > 3 ? std::atoi(argv[3]) : 1400;
+    if (count < 1) {
+      std::fprintf(stderr, "MAPS must be a positive number\n");
+      return 2;
+    }
+    return write_library(argv[2], count);
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <directory> [--quick]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <directory> [--quick]\n       %s --library <directory> [MAPS]\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const fs::path root = argv[1];
@@ -105,18 +156,8 @@ int main(int argc, char** argv) {
   // Realistic corpus: sizes drawn so that most maps fall between 20 and 200 KB. The shape-mix
   // corpus draws its maps the same way and then varies the number shapes.
   inputs.push_back(write_map_set(root, "realistic", quick ? 24 : 160, 0x7A524E00, nullptr));
-  inputs.push_back(write_map_set(root, "shape-mix", quick ? 24 : 160, 0x7A524E40,
-                                 [](Random& random, MapShape& shape) {
-                                   shape.odd_slider_share = 0.2;
-                                   const double era = random.unit();
-                                   if (era < 0.15) {
-                                     shape.format_version = static_cast<int>(random.between(3, 9));
-                                     shape.fractional_positions = false;
-                                   } else if (era < 0.3) {
-                                     shape.format_version = 128;
-                                     shape.segment_share = 0.3;
-                                   }
-                                 }));
+  inputs.push_back(
+      write_map_set(root, "shape-mix", quick ? 24 : 160, 0x7A524E40, vary_number_shapes));
 
   // One input per kind, each about 1 MB.
   {

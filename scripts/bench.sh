@@ -6,6 +6,7 @@
 #   scripts/bench.sh                 full run (about two to three minutes)
 #   scripts/bench.sh --quick         smoke run on a small corpus (a few seconds)
 #   scripts/bench.sh --prepare-only  build and write the corpus, run nothing
+#   scripts/bench.sh --build-only    build, write nothing, run nothing (scripts/bench-scan.sh)
 # Any other argument goes to the harness, e.g. --benchmark_filter='realistic|kind:'.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,11 +14,13 @@ build=$root/build-bench
 
 quick=0
 prepare_only=0
+build_only=0
 harness_args=()
 for arg in "$@"; do
   case $arg in
     --quick) quick=1 ;;
     --prepare-only) prepare_only=1 ;;
+    --build-only) build_only=1 ;;
     *) harness_args+=("$arg") ;;
   esac
 done
@@ -28,6 +31,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 if ! build_log=$(cmake --build "$build" -j 2 2>&1); then
   echo "$build_log" >&2
   exit 1
+fi
+if ((build_only)); then
+  exit 0
 fi
 
 if ((quick)); then

@@ -359,6 +359,83 @@ TEST(ToolScan, ParsesEveryBeatmapUnderADirectory) {
   EXPECT_EQ(covered, 4u);
 }
 
+// Every byte of what the scan reports per file, whatever the number of threads: the JSON lines,
+// the messages, and the summary lines that do not depend on the clock. Covers a title that is not
+// valid UTF-8, rejected lines, files that are not beatmaps (one empty), and types with more than
+// one kind bit (the first counts).
+TEST(ToolScan, ReportsEveryFileExactlyOnAnyNumberOfThreads) {
+  const fs::path root = scratch() / "exact";
+  write("exact/a.osu",
+        "osu file format v14\r\n\r\n[Metadata]\r\nTitle:Caf\xc3\xa9 \xff\r\nArtist:A \"q\"\r\n"
+        "Creator:c\r\nVersion:Hard\r\nBeatmapID:7\r\nBeatmapSetID:9\r\n\r\n[General]\r\nMode: "
+        "0\r\n\r\n[TimingPoints]\r\n0,500,4,2,1,60,1,0\r\nbad\r\n\r\n[HitObjects]\r\n"
+        "256,192,1000,1,0,0:0:0:0:\r\n256,192,1500,5,0,0:0:0:0:\r\n"
+        "100,100,2000,2,0,B|200:100,1,100\r\n256,192,3000,12,0,4000,0:0:0:0:\r\n"
+        "64,192,5000,128,0,6000:0:0:0:0:\r\n1,2,x,1,0\r\n");
+  write("exact/sub/kinds.osu",
+        "osu file format v14\r\n\r\n[HitObjects]\r\n256,192,1000,3,0,0:0:0:0:\r\n"
+        "100,100,2000,10,0,B|200:100,1,100\r\n256,192,3000,136,0,4000,0:0:0:0:\r\n"
+        "64,192,5000,128,0,6000:0:0:0:0:\r\n64,192,5000,2,0,B|200:100,1,100\r\n");
+  write("exact/sub/notes.osu", "just some text\n");
+  write("exact/sub/empty.OSU", "");
+
+  const std::string no_map =
+      R"("beatmap":false,"metadata":{"FormatVersion":14,"Title":"","Artist":"","Creator":"",)"
+      R"("Version":"","BeatmapID":0,"BeatmapSetID":-1,"Mode":0},"counts":{"HitObjects":0,)"
+      R"("Circles":0,"Sliders":0,"Spinners":0,"Holds":0,"TimingPoints":0,"Breaks":0,)"
+      R"("ComboColours":0,"ControlPoints":0,"PathSegments":0,"ErrorCount":0,)"
+      R"("UnhandledEventCount":0}})";
+  const std::string expected_jsonl =
+      R"({"path":"a.osu","bytes":364,"beatmap":true,"metadata":{"FormatVersion":14,"Title":)"
+      "{\"text\":\"Caf\xc3\xa9 \xef\xbf\xbd\",\"hex\":\"436166c3a920ff\"},"
+      R"("Artist":"A \"q\"","Creator":"c","Version":"Hard","BeatmapID":7,"BeatmapSetID":9,)"
+      R"("Mode":0},"counts":{"HitObjects":5,"Circles":2,"Sliders":1,"Spinners":1,"Holds":1,)"
+      R"("TimingPoints":1,"Breaks":0,"ComboColours":0,"ControlPoints":1,"PathSegments":0,)"
+      R"("ErrorCount":2,"UnhandledEventCount":0}})"
+      "\n"
+      R"({"path":"sub/empty.OSU","bytes":0,)" +
+      no_map + "\n" +
+      R"({"path":"sub/kinds.osu","bytes":199,"beatmap":true,"metadata":{"FormatVersion":14,)"
+      R"("Title":"","Artist":"","Creator":"","Version":"","BeatmapID":0,"BeatmapSetID":-1,)"
+      R"("Mode":0},"counts":{"HitObjects":5,"Circles":1,"Sliders":2,"Spinners":1,"Holds":1,)"
+      R"("TimingPoints":0,"Breaks":0,"ComboColours":0,"ControlPoints":2,"PathSegments":0,)"
+      R"("ErrorCount":0,"UnhandledEventCount":0}})"
+      "\n"
+      R"({"path":"sub/notes.osu","bytes":15,)" +
+      no_map + "\n";
+  const std::string expected_err =
+      "a.osu: 2 rejected lines (tarn check shows them)\n"
+      "tarn: warning: sub/empty.OSU: no version line and no section header found; not a "
+      "beatmap?\n"
+      "tarn: warning: sub/notes.osu: no version line and no section header found; not a "
+      "beatmap?\n";
+  const std::string expected_summary =
+      "hit objects: 10 (3 circles, 3 sliders, 2 spinners, 2 holds)\n"
+      "timing points: 1\n"
+      "files with rejected lines: 1 (2 lines)\n"
+      "unhandled events: 0\n"
+      "files that are not beatmaps: 2\n";
+
+  for (const char* jobs : {"1", "2", "3"}) {
+    const fs::path jsonl = scratch() / (std::string("exact-") + jobs + ".jsonl");
+    for (const char* scalar : {"", "--scalar "}) {
+      const ToolRun run = tarn(std::string("scan --no-progress ") + scalar + "-j " + jobs +
+                               " --jsonl " + quoted(jsonl) + " " + quoted(root));
+      EXPECT_EQ(run.status, 1) << jobs << scalar;
+      EXPECT_EQ(slurp(jsonl), expected_jsonl) << jobs << scalar;
+      EXPECT_EQ(run.err, expected_err) << jobs << scalar;
+      EXPECT_EQ(run.out.substr(0, 20), "files: 4 (578 B) on ") << run.out;
+      const std::size_t summary = run.out.find("hit objects:");
+      ASSERT_NE(summary, std::string::npos) << run.out;
+      EXPECT_EQ(run.out.substr(summary), expected_summary) << jobs << scalar;
+    }
+  }
+  // The same kinds as `check` counts them.
+  EXPECT_NE(tarn("check " + quoted(root / "sub/kinds.osu"))
+                .out.find("5 hit objects (1 circle, 2 sliders, 1 spinner, 1 hold)"),
+            std::string::npos);
+}
+
 TEST(ToolScan, RefusesWhatIsNotADirectory) {
   EXPECT_EQ(tarn("scan " + quoted(scratch() / "nowhere")).status, 2);
   const ToolRun file = tarn("scan " + quoted(TARN_EXAMPLE_BEATMAP));

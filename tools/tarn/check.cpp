@@ -116,7 +116,10 @@ int run_check(const CheckOptions& options) {
     // Written as found, so that a file with a great many reported lines is never held whole.
     run_in_order<int>(
         files.size(), 1, progress,
-        [&](std::size_t i, unsigned) { return check(i, 0, std::cout, std::cerr); },
+        [&](std::size_t i, unsigned) {
+          progress.clear();
+          return check(i, 0, std::cout, std::cerr);
+        },
         [&](std::size_t, int& file_status) { status = worse(status, file_status); });
   } else {
     run_in_order<FileOutcome>(
@@ -130,6 +133,7 @@ int run_check(const CheckOptions& options) {
           return r;
         },
         [&](std::size_t, FileOutcome& r) {
+          progress.clear();
           std::cerr << r.err << std::flush;
           std::cout << r.out << std::flush;
           status = worse(status, r.status);

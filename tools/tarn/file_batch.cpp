@@ -63,6 +63,9 @@ void ProgressBar::update(std::size_t done) {
     return;
   }
   if (!enabled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ && done != total_ && now - drawn_at_ < kRedrawEvery) return;
+  drawn_at_ = now;
   const int width = 40;
   const int filled = static_cast<int>(width * done / total_);
   std::fprintf(stderr, "\r[%s%s] %zu/%zu files", std::string(filled, '#').c_str(),
@@ -75,11 +78,9 @@ void ProgressBar::clear() {
   if (!shown_) return;
   std::fprintf(stderr, "\r%*s\r", 70, "");
   std::fflush(stderr);
-}
-
-void ProgressBar::finish() {
-  if (shown_) clear();
   shown_ = false;
 }
+
+void ProgressBar::finish() { clear(); }
 
 }  // namespace tarn::tool

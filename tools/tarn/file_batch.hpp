@@ -2,11 +2,11 @@
 // directories expanded, and a pool of workers whose results come out in that order.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,11 +33,17 @@ unsigned worker_count(unsigned jobs, std::size_t files);
 
 // Progress on standard error: a bar when it is a terminal; elsewhere nothing, or with a verb a
 // plain line at every tenth of the way ("scanned 4/10 files (40%)").
+//
+// A bar on screen is drawn again at most every kRedrawEvery (and when the last file is done):
+// drawing it for every file of a large batch costs more than parsing small files. A bar cleared
+// for other output is drawn again at the next update.
 class ProgressBar {
  public:
+  static constexpr std::chrono::milliseconds kRedrawEvery{50};
+
   ProgressBar(std::size_t total, bool enabled, const char* plain_verb = nullptr);
   void update(std::size_t done);
-  // Clears the bar before other output.
+  // Clears the bar before other output to the terminal (nothing when it is not on screen).
   void clear();
   void finish();
 
@@ -46,6 +52,7 @@ class ProgressBar {
   bool enabled_;
   const char* plain_verb_;  // null: no plain lines
   bool shown_ = false;
+  std::chrono::steady_clock::time_point drawn_at_;
   std::size_t last_tenth_ = 0;
   bool plain_finished_ = false;
 };
@@ -53,14 +60,20 @@ class ProgressBar {
 // Runs work(index, worker) for every index below `count` on `workers` threads (worker is the
 // thread's number, for per-thread state) and calls emit(index, result) on the calling thread in
 // index order, as soon as each result and all before it are done. With one worker everything
-// runs on the calling thread, one file after the other.
+// runs on the calling thread, one file after the other. Whatever writes to the terminal (emit,
+// and work with one worker) clears the progress bar first.
+//
+// With several, the calling thread is worker 0: it takes files like the others and, between two
+// of its own, emits every result that is ready in order. Files are taken from an atomic counter
+// and results marked ready with an atomic flag, so no thread waits for a lock or wakes another
+// per file: a wake-up costs two system calls and a context switch, and on a machine with no core
+// to spare for an emitting thread it would take one from a worker.
 template <typename Result>
 void run_in_order(std::size_t count, unsigned workers, ProgressBar& progress,
                   const std::function<Result(std::size_t, unsigned)>& work,
                   const std::function<void(std::size_t, Result&)>& emit) {
   if (workers <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
-      progress.clear();
       Result r = work(i, 0);
       emit(i, r);
       progress.update(i + 1);
@@ -68,43 +81,37 @@ void run_in_order(std::size_t count, unsigned workers, ProgressBar& progress,
     return;
   }
   std::vector<std::optional<Result>> results(count);
-  std::size_t next = 0, finished = 0;
-  std::mutex mutex;
-  std::condition_variable changed;
+  std::vector<std::atomic<bool>> ready(count);
+  std::atomic<std::size_t> next{0}, finished{0};
+  // Takes and runs one file; false when none is left.
+  auto run_one = [&](unsigned worker) {
+    const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= count) return false;
+    results[i] = work(i, worker);
+    // Counted before it is marked ready, so that the emitter never shows fewer files done than it
+    // has emitted.
+    finished.fetch_add(1, std::memory_order_relaxed);
+    ready[i].store(true, std::memory_order_release);
+    return true;
+  };
+  std::size_t emitted = 0;
+  auto emit_ready = [&] {
+    while (emitted < count && ready[emitted].load(std::memory_order_acquire)) {
+      emit(emitted, *results[emitted]);
+      results[emitted].reset();
+      ++emitted;
+      progress.update(finished.load(std::memory_order_relaxed));
+    }
+  };
   std::vector<std::thread> threads;
-  for (unsigned w = 0; w < workers; ++w) {
+  for (unsigned w = 1; w < workers; ++w)
     threads.emplace_back([&, w] {
-      for (;;) {
-        std::size_t i;
-        {
-          std::lock_guard lock(mutex);
-          if (next == count) return;
-          i = next++;
-        }
-        Result r = work(i, w);
-        std::lock_guard lock(mutex);
-        results[i] = std::move(r);
-        ++finished;
-        changed.notify_one();
+      while (run_one(w)) {
       }
     });
-  }
-  for (std::size_t flushed = 0; flushed < count;) {
-    std::optional<Result> r;
-    std::size_t done;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return results[flushed].has_value(); });
-      r = std::move(results[flushed]);
-      results[flushed].reset();
-      done = finished;
-    }
-    progress.clear();
-    emit(flushed, *r);
-    ++flushed;
-    progress.update(done);
-  }
+  while (run_one(0)) emit_ready();
   for (std::thread& t : threads) t.join();
+  emit_ready();
 }
 
 }  // namespace tarn::tool

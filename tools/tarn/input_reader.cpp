@@ -22,7 +22,7 @@ std::span<const unsigned char> InputReader::read(const std::filesystem::path& pa
     return other_.bytes();
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
-  if (memory_.size() < size) memory_.resize(size);
+  if (!memory_.data()) memory_ = HugePageMemory(Buffer::kMapFrom);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::read(fd, memory_.data() + done, size - done);

@@ -1,7 +1,8 @@
 // tarn scan: parses every beatmap under a directory on all cores.
 //
-// Workers take files in turn (file_batch.hpp); the main thread shows progress and writes results
-// in file order (sorted relative paths), so the output does not depend on the thread timing.
+// Workers take files in turn (file_batch.hpp); the main thread is one of them, and between its
+// files shows progress and writes results in file order (sorted relative paths), so the output
+// does not depend on the thread timing.
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,10 +54,36 @@ Json metadata_json(const ParsedBeatmap& map) {
   return j;
 }
 
-void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
-             const std::string& relative, bool want_jsonl, FileResult& r) {
+// The file's JSON line: its path, then what was parsed or why it could not be read.
+std::string jsonl_line(const std::string& relative, const FileResult& r, const ParsedBeatmap* map) {
   Json line = Json::object();
   line["path"] = json_text(relative);
+  if (map) {
+    line["bytes"] = r.bytes;
+    line["beatmap"] = r.looks_like_beatmap;
+    line["metadata"] = metadata_json(*map);
+    Json counts = Json::object();
+    counts["HitObjects"] = map->hit_objects().size();
+    counts["Circles"] = r.kinds.circles;
+    counts["Sliders"] = r.kinds.sliders;
+    counts["Spinners"] = r.kinds.spinners;
+    counts["Holds"] = r.kinds.holds;
+    counts["TimingPoints"] = map->timing_points().size();
+    counts["Breaks"] = map->breaks().size();
+    counts["ComboColours"] = map->combo_colours().size();
+    counts["ControlPoints"] = map->control_points().size();
+    counts["PathSegments"] = map->path_segments().size();
+    counts["ErrorCount"] = (*map)->ErrorCount;
+    counts["UnhandledEventCount"] = (*map)->UnhandledEventCount;
+    line["counts"] = std::move(counts);
+  } else {
+    line["error"] = json_text(r.error);
+  }
+  return line.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
+             const std::string& relative, bool want_jsonl, FileResult& r) {
   try {
     const std::span<const unsigned char> input = reader.read(file);
     r.bytes = input.size();
@@ -70,31 +97,25 @@ void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
     r.timing_points = map.timing_points().size();
     r.rejected = map->ErrorCount;
     r.unhandled = map->UnhandledEventCount;
-    if (want_jsonl) {
-      line["bytes"] = r.bytes;
-      line["beatmap"] = r.looks_like_beatmap;
-      line["metadata"] = metadata_json(map);
-      Json counts = Json::object();
-      counts["HitObjects"] = map.hit_objects().size();
-      counts["Circles"] = r.kinds.circles;
-      counts["Sliders"] = r.kinds.sliders;
-      counts["Spinners"] = r.kinds.spinners;
-      counts["Holds"] = r.kinds.holds;
-      counts["TimingPoints"] = map.timing_points().size();
-      counts["Breaks"] = map.breaks().size();
-      counts["ComboColours"] = map.combo_colours().size();
-      counts["ControlPoints"] = map.control_points().size();
-      counts["PathSegments"] = map.path_segments().size();
-      counts["ErrorCount"] = map->ErrorCount;
-      counts["UnhandledEventCount"] = map->UnhandledEventCount;
-      line["counts"] = std::move(counts);
-    }
+    if (want_jsonl) r.jsonl = jsonl_line(relative, r, &map);
   } catch (const std::exception& e) {
     r.readable = false;
     r.error = e.what();
-    line["error"] = json_text(r.error);
+    if (want_jsonl) r.jsonl = jsonl_line(relative, r, nullptr);
   }
-  if (want_jsonl) r.jsonl = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// What the scan says about one file on standard error, if anything, as one piece.
+std::string file_messages(const std::string& name, const FileResult& r) {
+  if (!r.readable) return "tarn: " + r.error + "\n";
+  std::string text;
+  if (!r.looks_like_beatmap)
+    text += "tarn: warning: " + name +
+            ": no version line and no section header found; not a beatmap?\n";
+  if (r.rejected)
+    text += name + ": " + std::to_string(r.rejected) + " rejected line" +
+            (r.rejected == 1 ? "" : "s") + " (tarn check shows them)\n";
+  return text;
 }
 
 std::string human_bytes(double bytes) {
@@ -152,6 +173,10 @@ int run_scan(const ScanOptions& options) {
 
   const unsigned jobs = worker_count(options.jobs, files.size());
   const bool want_jsonl = jsonl.is_open();
+  // JSON lines to a terminal (--jsonl /dev/stdout) share it with the progress bar: each goes out
+  // whole, with the bar cleared.
+  std::error_code type_ec;
+  const bool jsonl_on_terminal = want_jsonl && fs::is_character_file(options.jsonl, type_ec);
   const auto start = std::chrono::steady_clock::now();
   std::vector<InputReader> readers(jobs);  // memory each worker keeps from file to file
 
@@ -167,22 +192,15 @@ int run_scan(const ScanOptions& options) {
         return r;
       },
       [&](std::size_t i, FileResult& r) {
-        const std::string& name = files[i].first;
-        if (!r.readable) {
-          std::cerr << "tarn: " << r.error << "\n";
-          ++files_unreadable;
-        } else {
-          if (!r.looks_like_beatmap) {
-            std::cerr << "tarn: warning: " << name
-                      << ": no version line and no section header found; not a beatmap?\n";
-            ++files_not_beatmaps;
-          }
-          if (r.rejected) {
-            std::cerr << name << ": " << r.rejected << " rejected line"
-                      << (r.rejected == 1 ? "" : "s") << " (tarn check shows them)\n";
-            ++files_rejected;
-          }
+        // One write per file: standard error is unbuffered.
+        const std::string messages = file_messages(files[i].first, r);
+        if (!messages.empty()) {
+          progress.clear();
+          std::cerr << messages;
         }
+        files_unreadable += !r.readable;
+        files_not_beatmaps += r.readable && !r.looks_like_beatmap;
+        files_rejected += r.readable && r.rejected;
         total.bytes += r.bytes;
         total.kinds.circles += r.kinds.circles;
         total.kinds.sliders += r.kinds.sliders;
@@ -192,7 +210,12 @@ int run_scan(const ScanOptions& options) {
         total.rejected += r.rejected;
         total.unhandled += r.unhandled;
         total.parse_seconds += r.parse_seconds;
-        if (want_jsonl) jsonl << r.jsonl << '\n';
+        if (jsonl_on_terminal) {
+          progress.clear();
+          jsonl << r.jsonl << '\n' << std::flush;
+        } else if (want_jsonl) {
+          jsonl << r.jsonl << '\n';
+        }
       });
   progress.finish();
   const double seconds =
