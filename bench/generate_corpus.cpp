@@ -68,6 +68,14 @@ std::string size_label(std::size_t bytes) {
   return label;
 }
 
+// The size of a realistic map: most between 20 and 200 KB, a tenth smaller, a tenth larger.
+std::size_t draw_map_size(Random& random) {
+  const double band = random.unit();
+  return band < 0.1   ? log_uniform(random, 3e3, 20e3)
+         : band < 0.9 ? log_uniform(random, 20e3, 200e3)
+                      : log_uniform(random, 200e3, 1.05e6);
+}
+
 // A set of maps of realistic shapes and sizes; `vary` (when given) changes each map's shape.
 Input write_map_set(const fs::path& root, const std::string& name, int count, uint64_t seed,
                     void (*vary)(Random&, MapShape&)) {
@@ -75,10 +83,7 @@ Input write_map_set(const fs::path& root, const std::string& name, int count, ui
   Input input{name, {}};
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
-    const double band = random.unit();
-    const std::size_t size = band < 0.1   ? log_uniform(random, 3e3, 20e3)
-                             : band < 0.9 ? log_uniform(random, 20e3, 200e3)
-                                          : log_uniform(random, 200e3, 1.05e6);
+    const std::size_t size = draw_map_size(random);
     MapShape shape = tarn::bench::random_shape(random);
     if (vary) vary(random, shape);
     const std::string map = tarn::bench::write_beatmap(random, shape, size);
@@ -112,10 +117,7 @@ int write_library(const fs::path& directory, int count) {
   Random random(0x7A524E50);
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
-    const double band = random.unit();
-    const std::size_t size = band < 0.1   ? log_uniform(random, 3e3, 20e3)
-                             : band < 0.9 ? log_uniform(random, 20e3, 200e3)
-                                          : log_uniform(random, 200e3, 1.05e6);
+    const std::size_t size = draw_map_size(random);
     MapShape shape = tarn::bench::random_shape(random);
     if (i % 2) vary_number_shapes(random, shape);
     const std::string map = tarn::bench::write_beatmap(random, shape, size);

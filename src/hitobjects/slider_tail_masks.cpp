@@ -249,45 +249,44 @@ template <bool kFallback>
     uint64_t bars = separators & ~colons;
     uint64_t points_left = colons;
     ControlPoint* at = points + point_count;
-    const auto read_points = [&](auto checked) {
+    // Walks the points of the window in order, handing each one's "|", ":" and closing
+    // separator to read_point, which stores it at `at` or declines.
+    const auto walk_points = [&](auto read_point) {
       uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
       bars &= bars - 1;
       do {
         const auto next = static_cast<uint32_t>(std::countr_zero(bars));
         const auto colon = static_cast<uint32_t>(std::countr_zero(points_left));
         points_left &= points_left - 1;
+        if (!read_point(bar, colon, next)) return false;
+        ++at;
+        bar = next;
+        bars &= bars - 1;
+      } while (bars != 0);
+      return true;
+    };
+    // Plain points: both numbers at once by their digit counts.
+    const auto read_points = [&](auto checked) {
+      walk_points([&](uint32_t bar, uint32_t colon, uint32_t next) {
         const __m128i text =
             checked ? load_16(t, start + bar + 1)
                     : _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data + start + bar + 1));
         const __m128 xy = point_digits::point_values(
             text, point_digits::single_shuffle(colon - bar - 1, next - colon - 1));
         _mm_storel_pi(reinterpret_cast<__m64*>(at), xy);
-        ++at;
-        bar = next;
-        bars &= bars - 1;
-      } while (bars != 0);
+        return true;
+      });
     };
-    // The same walk for signed and fractional points, one number at a time.
+    // Signed and fractional points, one number at a time.
     const auto read_signed_points = [&](auto checked) {
       const bool keep_fractions = positions_keep_fractions(out->FormatVersion);
-      uint32_t bar = static_cast<uint32_t>(std::countr_zero(bars));
-      bars &= bars - 1;
-      do {
-        const auto next = static_cast<uint32_t>(std::countr_zero(bars));
-        const auto colon = static_cast<uint32_t>(std::countr_zero(points_left));
-        points_left &= points_left - 1;
-        ControlPoint point;
-        if (!read_signed_number<decltype(checked)::value>(t, start, shape, bar + 1, colon,
-                                                          keep_fractions, &point.X) ||
-            !read_signed_number<decltype(checked)::value>(t, start, shape, colon + 1, next,
-                                                          keep_fractions, &point.Y)) {
-          return false;
-        }
-        *at++ = point;
-        bar = next;
-        bars &= bars - 1;
-      } while (bars != 0);
-      return true;
+      return walk_points([&](uint32_t bar, uint32_t colon, uint32_t next) {
+        constexpr bool kChecked = decltype(checked)::value;
+        return read_signed_number<kChecked>(t, start, shape, bar + 1, colon, keep_fractions,
+                                            &at->X) &&
+               read_signed_number<kChecked>(t, start, shape, colon + 1, next, keep_fractions,
+                                            &at->Y);
+      });
     };
     const bool unchecked_loads = start + region_end + 16 <= t.readable;
     if (plain) {
