@@ -1,8 +1,9 @@
 // The common slider tail read from byte-class masks: one pass of 32-byte compares marks the
 // commas, bars, colons and digits of the tail, and the fields are then found with bit scans.
-// It takes only the plain shapes maps are made of: control points of one to four digits each,
-// slides and a length of plain digits, edge sets of "d:d" entries and a hit sample that starts
-// with "d:d:". Vector build only.
+// It takes the shapes maps are made of: control points of one to four digits each, or signed and
+// fractional ones (read a number at a time, hitobjects/decimal_position.h), slides and a length of
+// plain digits, edge sets of "d:d" entries and a hit sample that starts with "d:d:". Vector build
+// only.
 #pragma once
 
 #include "hitobjects/hit_objects.h"

@@ -1,5 +1,5 @@
 // Up to eight decimal digits read as one 64-bit word: the length of the leading run of digits and
-// its value, without a per-byte loop. Used by the decimal fast path and by the integer fast path
+// its value, without a per-byte loop. Used by the decimal fast path and by the short-decimal path
 // of the single-precision reader; both builds use this same word arithmetic.
 #pragma once
 
