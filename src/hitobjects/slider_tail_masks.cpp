@@ -203,7 +203,8 @@ template <bool kFallback>
   const uint32_t n = t.length;
   if (!is_curve_letter(d[0]) || d[1] != '|') return decline();
 
-  // 1. Control points "x:y", each number one to four digits, up to the first ",". A window holds
+  // 1. Control points "x:y" up to the first ",": each number one to four digits, or signed or
+  // fractional in the windows that are not all plain. A window holds
   // the points up to its first ",", or, with none in it, up to its last "|", where the next
   // window starts.
   const uint64_t first_point = counts->control_points;
