@@ -204,9 +204,8 @@ template <bool kFallback>
   if (!is_curve_letter(d[0]) || d[1] != '|') return decline();
 
   // 1. Control points "x:y" up to the first ",": each number one to four digits, or signed or
-  // fractional in the windows that are not all plain. A window holds
-  // the points up to its first ",", or, with none in it, up to its last "|", where the next
-  // window starts.
+  // fractional in the windows that are not all plain. A window holds the points up to its first
+  // ",", or, with none in it, up to its last "|", where the next window starts.
   const uint64_t first_point = counts->control_points;
   const uint64_t room = out->ControlPoints.count - first_point;
   ControlPoint* const points = out->ControlPoints.data + first_point;
