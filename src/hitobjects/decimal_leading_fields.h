@@ -80,19 +80,15 @@ inline bool read_window_decimal_leading_fields(const LineWindow& window, const u
 
   // x and y: every byte a digit, a "." between digits or a "-" that opens its field before a
   // digit; time and type: digits only; the lengths; and what follows the hit sound.
-  const uint64_t positions = bit_range(0, p1);
   const uint64_t field_starts = uint64_t{1} | uint64_t{1} << (p0 + 1);
-  const uint64_t signs = minus_signs & positions;
-  const uint64_t position_points = points & positions;
-  const uint64_t known = (digits | points | minus_signs | commas) & positions;
-  const uint64_t faults = (known ^ positions) | (signs & ~field_starts) | (signs & ~(digits >> 1)) |
-                          (position_points & ~(digits << 1)) | (position_points & ~(digits >> 1)) |
-                          ((~digits & bit_range(p1 + 1, p3)) ^ uint64_t{1} << p2);
+  const bool positions_fit =
+      are_decimal_numbers(bit_range(0, p1), commas, field_starts, digits, minus_signs, points);
+  const bool times_fit = ((~digits & bit_range(p1 + 1, p3)) ^ uint64_t{1} << p2) == 0;
   const uint32_t time_length = p2 - p1 - 1;
   const uint32_t type_length = p3 - p2 - 1;
   const uint32_t hit_sound_length = p4 - p3 - 1;
-  if (faults != 0 || time_length - 1 > 9 || type_length - 1 > 2 || hit_sound_length - 1 > 1 ||
-      ((commas | first_end) >> p4 & 1) == 0) {
+  if (!positions_fit || !times_fit || time_length - 1 > 9 || type_length - 1 > 2 ||
+      hit_sound_length - 1 > 1 || ((commas | first_end) >> p4 & 1) == 0) {
     return false;
   }
 

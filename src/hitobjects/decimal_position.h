@@ -16,6 +16,21 @@
 
 namespace tarn {
 
+// Whether the bytes of `region` are numbers of that shape between separators: every byte a digit,
+// a separator, a "-" that opens its number (a bit of number_starts) before a digit, or a "."
+// between two digits. Masks are of any byte range, bit i for its byte i. The number of points per
+// number, and the lengths, are the reader's to check.
+[[gnu::always_inline]] inline bool are_decimal_numbers(uint64_t region, uint64_t separators,
+                                                       uint64_t number_starts, uint64_t digits,
+                                                       uint64_t minus_signs, uint64_t points) {
+  digits &= region;
+  minus_signs &= region;
+  points &= region;
+  const uint64_t known = (digits | minus_signs | points | separators) & region;
+  return ((known ^ region) | (minus_signs & ~number_starts) | (minus_signs & ~(digits >> 1)) |
+          (points & ~(digits << 1)) | (points & ~(digits >> 1))) == 0;
+}
+
 // text: the 16 bytes from the first byte after the sign; length: the bytes of digits and point
 // (1 to 16, else a decline); points: bit i set when byte i of text is a "." (bits at or past
 // length are ignored), each of which the caller has checked lies between two digits.

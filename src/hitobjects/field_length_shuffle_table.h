@@ -31,7 +31,8 @@ inline constexpr int kFieldLengthShuffleCount = 540;
 //   60 p0 + 27 p1 + 2 p2 + p3 = 90 x + 30 y + 3 t + k + 34
 //                             = 90 (x-1) + 30 (y-1) + 3 (t-1) + (k-1) + 158,
 // a mixed-radix number (k-1 < 3, t-1 < 10, y-1 < 3, x-1 < 3) counting 0 to 269 once each;
-// doubled, plus the hit-sound length - 1 (0 or 1), it counts 0 to 539 once each. Checked below.
+// doubled, plus the hit-sound length - 1 (0 or 1), it counts 0 to 539 once each (the test
+// FieldLengthShuffleTable.IndicesAreDenseAndUnique checks it).
 inline constexpr int field_length_shuffle_index(int p0, int p1, int p2, int p3, int hit_sound) {
   return 2 * (60 * p0 + 27 * p1 + 2 * p2 + p3) + (hit_sound - 1) - 316;
 }
@@ -60,23 +61,6 @@ constexpr bool packed_index_agrees() {
   return true;
 }
 static_assert(packed_index_agrees());
-
-// Every combination of field lengths has its own entry, inside the table.
-constexpr bool index_is_one_to_one() {
-  bool seen[kFieldLengthShuffleCount] = {};
-  for (int x = 1; x <= 3; ++x)
-    for (int y = 1; y <= 3; ++y)
-      for (int t = 1; t <= 10; ++t)
-        for (int k = 1; k <= 3; ++k)
-          for (int h = 1; h <= 2; ++h) {
-            const int p0 = x, p1 = p0 + 1 + y, p2 = p1 + 1 + t, p3 = p2 + 1 + k;
-            const int i = field_length_shuffle_index(p0, p1, p2, p3, h);
-            if (i < 0 || i >= kFieldLengthShuffleCount || seen[i]) return false;
-            seen[i] = true;
-          }
-  return true;
-}
-static_assert(index_is_one_to_one());
 
 }  // namespace detail
 

@@ -88,20 +88,6 @@ struct Classes {
   return c;
 }
 
-// One byte's positions among the 64 bytes from offset `at`, loaded as classify_window loads them;
-// for the classes only the rarer windows need.
-[[gnu::always_inline]] inline uint64_t mark_window(const TailBytes& t, uint32_t at,
-                                                   simd::Splat which) {
-  uint32_t skip;
-  __m256i v = simd::load32_backed_up(t.data, at, t.readable, &skip);
-  uint64_t marks = uint64_t{simd::byte_mask(v, which)} >> skip;
-  if (at + 32 < t.length) {
-    v = simd::load32_backed_up(t.data, at + 32, t.readable, &skip);
-    marks |= (uint64_t{simd::byte_mask(v, which)} >> skip) << 32;
-  }
-  return marks;
-}
-
 // The 16 bytes at offset `at` (at < length); bytes past what may be read come in as zeros.
 [[gnu::always_inline]] inline __m128i load_16(const TailBytes& t, uint32_t at) {
   return simd::load16_sliding(t.data, at, t.readable);
@@ -115,19 +101,26 @@ struct SignedPointShape {
   uint64_t minus_signs;
   uint64_t points;
 
+  // The "-" and "." of the 64 bytes from `start`, loaded as classify_window loads them: classes
+  // only the rarer windows need.
   static SignedPointShape of_window(const TailBytes& t, uint32_t start) {
-    return {mark_window(t, start, simd::Splat::Minus), mark_window(t, start, simd::Splat::Dot)};
+    uint32_t skip;
+    __m256i v = simd::load32_backed_up(t.data, start, t.readable, &skip);
+    SignedPointShape shape{uint64_t{simd::byte_mask(v, simd::Splat::Minus)} >> skip,
+                           uint64_t{simd::byte_mask(v, simd::Splat::Dot)} >> skip};
+    if (start + 32 < t.length) {
+      v = simd::load32_backed_up(t.data, start + 32, t.readable, &skip);
+      shape.minus_signs |= (uint64_t{simd::byte_mask(v, simd::Splat::Minus)} >> skip) << 32;
+      shape.points |= (uint64_t{simd::byte_mask(v, simd::Splat::Dot)} >> skip) << 32;
+    }
+    return shape;
   }
 
+  // separators: the region's "|" and ":" (and the byte that ends it); each number starts right
+  // after one of them.
   bool fits(const Classes& c, uint64_t region, uint64_t separators) const {
-    const uint64_t digits = c.digits & region;
-    const uint64_t minus_signs = this->minus_signs & region;
-    const uint64_t points = this->points & region;
-    // Every byte is of a known class; a sign opens its number and comes before a digit; a "."
-    // lies between digits.
-    const uint64_t known = (digits | minus_signs | points | c.bars | c.colons) & region;
-    return ((known ^ region) | (minus_signs & ~(separators << 1)) | (minus_signs & ~(digits >> 1)) |
-            (points & ~(digits << 1)) | (points & ~(digits >> 1))) == 0;
+    return are_decimal_numbers(region, c.bars | c.colons, separators << 1, c.digits, minus_signs,
+                               points);
   }
 };
 

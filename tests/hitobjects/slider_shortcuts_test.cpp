@@ -382,7 +382,10 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
       {"B|1-1:1,1,1", false},
       {"B|1:1|2:-.5,1,1", false},
   };
-  for (const auto& [tail, taken_in_vector_build] : signed_tails) {
+  for (const auto& [points, taken_in_vector_build] : signed_tails) {
+    // Every field after them, so that no tail is declined for being shorter than the mask
+    // reading takes.
+    const std::string tail = std::string(points) + ",0|0,0:0|0:0,0:0:0:0:";
     for (int version : {9, 14, 128}) {
       EXPECT_EQ(compare_common(guard, tail, version), taken_in_vector_build && simd::kVectorBuild)
           << tail;
