@@ -14,8 +14,6 @@
 namespace tarn {
 namespace {
 
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 // The field-by-field reading: optional ASCII space, optional sign, digits (value at most
 // 2147483647, whatever the sign), optional ASCII space, then ":" or the end of the text.
 bool check_hit_sample_fields(const unsigned char* p, const unsigned char* last, int field_limit) {

@@ -10,17 +10,13 @@
 #include "simd/backend.h"
 #include "simd/scan.h"
 #include "text/format_version.h"
+#include "values/digit_chunk.h"
 #include "values/integers.h"
 #include "values/reals.h"
 #include "values/whitespace.h"
 
 namespace tarn {
 namespace {
-
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_curve_letter(unsigned char c) {
-  return c == 'B' || c == 'C' || c == 'L' || c == 'P';
-}
 
 struct Segment {
   uint8_t type = 0;

@@ -10,6 +10,11 @@
 
 namespace tarn {
 
+// The letters of a curve type.
+inline constexpr bool is_curve_letter(unsigned char c) {
+  return c == 'B' || c == 'C' || c == 'L' || c == 'P';
+}
+
 // The largest slide count and pixel length a slider line may give; both readings check them.
 inline constexpr int64_t kSlidesLimit = 9000;
 inline constexpr double kSliderLengthLimit = 131072.0;

@@ -28,12 +28,6 @@ constexpr uint32_t kWindow = 64;
 // Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
 constexpr uint32_t kShortTail = 32;
 
-// Shuffle indices: loaded at 16 + k, byte j takes byte j + k (zero past 15); loaded at n, the
-// first n bytes move to the top of the vector and zeros come in below them.
-constexpr bool is_curve_letter(unsigned char c) {
-  return c == 'B' || c == 'C' || c == 'L' || c == 'P';
-}
-
 // The tail's bytes at data[0, length); `readable` bytes from data may be loaded (at least 32).
 struct TailBytes {
   const unsigned char* data;
