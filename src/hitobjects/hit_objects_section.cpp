@@ -45,8 +45,8 @@ struct SectionReader {
   }
 
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
-  // general reader would finish it. A circle whose line ends in the frequent "0:0:0:0:" hit
-  // sample needs no further reading at all. Returns the line end.
+  // general reader would finish it. A circle goes straight to its slot once its hit sample is
+  // read: no object is built first. Returns the line end.
   const unsigned char* read_fast_line(const LeadingFields& fields, const LineWindow& window,
                                       const unsigned char* line, const unsigned char* input_last) {
     ++fast;
@@ -54,14 +54,14 @@ struct SectionReader {
     const unsigned char* end = line_end_after_window(window, line, input_last);
     const HitObjectKind kind = hit_object_kind(fields.type);
     if (kind == HitObjectKind::Circle) {
-      if (p == end) {
-        store_circle(fields, StrView{0, nullptr});
-        return end;
+      // What read_object_tail does for a circle, with the object stored by store_circle.
+      StrView hit_sample{0, nullptr};
+      if (p == end || (*p == ',' && read_object_hit_sample(p + 1, end, &hit_sample))) {
+        store_circle(fields, hit_sample);
+      } else {
+        ++rejected;
       }
-      if (is_four_digit_pairs_to_end(p, end)) {
-        store_circle(fields, StrView{8, p + 1});
-        return end;
-      }
+      return end;
     }
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
@@ -70,7 +70,7 @@ struct SectionReader {
       case HitObjectKind::Slider:
         // Straight to the slider reader, with the checks read_object_tail would make first.
         read = has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
-               read_slider_tail(out, counts, &object, p + 1, end);
+               read_slider_tail(out, counts, &object, p + 1, end, input_last);
         break;
       default:
         read = read_object_tail(out, counts, &object, p, end);

@@ -8,8 +8,7 @@
 // first ","). Every other function here is a shortcut for one common shape: it either gives the
 // general reading's answer or declines, and the tests compare each one with the general reading.
 // The readers call one entry per use:
-//   - circle, spinner and hold tails:  read_object_hit_sample (and, for a fast-read circle line,
-//                                      is_four_digit_pairs_to_end);
+//   - circle, spinner and hold tails:  read_object_hit_sample;
 //   - slider tail:                     check_slider_hit_sample, or slider_sample_head_matches on
 //                                      the slider-tail class masks;
 //   - edge-set entries:                check_edge_sets, or short_edge_sets_match on the masks.
@@ -146,12 +145,6 @@ inline bool read_object_hit_sample(const unsigned char* first, const unsigned ch
   if (!sample.ok) return false;
   *text = sample.text;
   return true;
-}
-
-// A fast-read circle line whose rest [p, end) is "," and a "d:d:d:d:" hit sample: the frequent
-// case where read_object_hit_sample would give the 8 bytes after p.
-inline bool is_four_digit_pairs_to_end(const unsigned char* p, const unsigned char* end) {
-  return end - p == 9 && *p == ',' && is_four_digit_colon_pairs_word(p + 1);
 }
 
 // Slider tail: only the first two fields of its hit sample count.

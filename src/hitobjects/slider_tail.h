@@ -27,20 +27,30 @@ bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitO
 // The common lines read from byte-class masks (slider_tail_masks.cpp); every other line is
 // handed on to read_slider_tail_with_shortcuts from inside, so the common line costs one call.
 bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                                 const unsigned char* p, const unsigned char* end);
+                                 const unsigned char* p, const unsigned char* end,
+                                 const unsigned char* readable_end);
 #endif
 
 // The one entry of the slider reading. p: the curve letter (the byte after the "," that follows
-// the hit sound); end: the line end. On success the control points, path segments and the Slider
-// are stored, their counts raised, and SliderIndex and HitSample of object set. On failure
-// returns false with every count as it was at entry.
+// the hit sound); end: the line end; readable_end (at or past end): how far the bytes may be
+// loaded, what follows the line included, so that the vector reading rarely needs to avoid the
+// line's end. On success the control points, path segments and the Slider are stored, their
+// counts raised, and SliderIndex and HitSample of object set. On failure returns false with every
+// count as it was at entry.
 inline bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                             const unsigned char* p, const unsigned char* end) {
+                             const unsigned char* p, const unsigned char* end,
+                             [[maybe_unused]] const unsigned char* readable_end) {
 #if TARN_AVX2
-  return read_slider_tail_from_masks(out, counts, object, p, end);
+  return read_slider_tail_from_masks(out, counts, object, p, end, readable_end);
 #else
   return read_slider_tail_with_shortcuts(out, counts, object, p, end);
 #endif
+}
+
+// A tail whose line end is as far as its bytes may be read.
+inline bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                             const unsigned char* p, const unsigned char* end) {
+  return read_slider_tail(out, counts, object, p, end, end);
 }
 
 // The same reading with every point and number through the general readers and every edge-set

@@ -25,10 +25,12 @@ namespace tarn {
 namespace {
 
 constexpr uint32_t kWindow = 64;
-// Tails shorter than this are copied into a zeroed block first, so every load stays in bounds.
+// With fewer bytes readable than this, the tail is copied into a zeroed block first, so every load
+// stays in bounds.
 constexpr uint32_t kShortTail = 32;
 
 // The tail's bytes at data[0, length); `readable` bytes from data may be loaded (at least 32).
+// The bytes past the tail, up to `readable`, are the lines after it: loaded, never classified.
 struct TailBytes {
   const unsigned char* data;
   uint32_t length;
@@ -60,25 +62,33 @@ struct Classes {
   return classify(v, skip);
 }
 
-// The classes of the 64 bytes from offset `at`.
+// The classes of the 64 bytes from offset `at` (at < length).
 [[gnu::always_inline]] inline Classes classify_window(const TailBytes& t, uint32_t at) {
+  Classes c;
   if (at + 64 <= t.readable) {
     // Both blocks whole: no backing up, no shifts.
     const Classes low =
         classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + at)), 0);
     const Classes high =
         classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + at + 32)), 0);
-    return Classes{low.commas | high.commas << 32, low.bars | high.bars << 32,
-                   low.colons | high.colons << 32, low.digits | high.digits << 32};
+    c = Classes{low.commas | high.commas << 32, low.bars | high.bars << 32,
+                low.colons | high.colons << 32, low.digits | high.digits << 32};
+  } else {
+    c = classify_block(t, at);
+    if (at + 32 < t.length) {
+      const Classes high = classify_block(t, at + 32);
+      c.commas |= high.commas << 32;
+      c.bars |= high.bars << 32;
+      c.colons |= high.colons << 32;
+      c.digits |= high.digits << 32;
+    }
   }
-  Classes c = classify_block(t, at);
-  if (at + 32 < t.length) {
-    const Classes high = classify_block(t, at + 32);
-    c.commas |= high.commas << 32;
-    c.bars |= high.bars << 32;
-    c.colons |= high.colons << 32;
-    c.digits |= high.digits << 32;
-  }
+  // The bytes past the tail's end lose their bits (an index of 64 keeps every bit).
+  const uint64_t in_tail = _bzhi_u64(~uint64_t{0}, std::min(t.length - at, kWindow));
+  c.commas &= in_tail;
+  c.bars &= in_tail;
+  c.colons &= in_tail;
+  c.digits &= in_tail;
   return c;
 }
 
@@ -96,7 +106,8 @@ struct SignedPointShape {
   uint64_t points;
 
   // The "-" and "." of the 64 bytes from `start`, loaded as classify_window loads them: classes
-  // only the rarer windows need.
+  // only the rarer windows need. Bytes past the tail may keep their bits: only those of the
+  // points' region are looked at.
   static SignedPointShape of_window(const TailBytes& t, uint32_t start) {
     uint32_t skip;
     __m256i v = simd::load32_backed_up(t.data, start, t.readable, &skip);
@@ -162,7 +173,8 @@ struct Cursor {
 template <bool kFallback>
 [[gnu::always_inline]] inline bool read_tail_from_masks(Beatmap* out, HitObjectCounts* counts,
                                                         HitObject* object, const unsigned char* p,
-                                                        const unsigned char* end) {
+                                                        const unsigned char* end,
+                                                        const unsigned char* readable_end) {
   const auto decline = [&]() {
     if constexpr (kFallback) return read_slider_tail_with_shortcuts(out, counts, object, p, end);
     return false;
@@ -170,11 +182,15 @@ template <bool kFallback>
   const auto length = static_cast<uint64_t>(end - p);
   if (length < 16 || length > 0xFFFF) return decline();
   __m128i block[4];  // 16-byte alignment is enough; wider would cost a stack realignment
-  TailBytes t{p, static_cast<uint32_t>(length), static_cast<uint32_t>(length)};
+  // No load reaches further than a window past the tail's last byte.
+  const auto readable =
+      static_cast<uint32_t>(std::min(static_cast<uint64_t>(readable_end - p), length + kWindow));
+  TailBytes t{p, static_cast<uint32_t>(length), readable};
   Classes c;
-  if (length < kShortTail) {
-    // The first 16 bytes, and the rest slid down from the 16 that end the tail, zeros after; the
-    // masks come from the register, the later loads from the copy.
+  if (readable < kShortTail) {
+    // A short tail at the input's end. The first 16 bytes, and the rest slid down from the 16
+    // that end the tail, zeros after; the masks come from the register, the later loads from the
+    // copy.
     const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     const __m128i rest = _mm_shuffle_epi8(last, simd::slide_control(16 + (kShortTail - length)));
@@ -406,13 +422,15 @@ template <bool kFallback>
 }  // namespace
 
 bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                             const unsigned char* p, const unsigned char* end) {
-  return read_tail_from_masks<false>(out, counts, object, p, end);
+                             const unsigned char* p, const unsigned char* end,
+                             const unsigned char* readable_end) {
+  return read_tail_from_masks<false>(out, counts, object, p, end, readable_end);
 }
 
 bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                                 const unsigned char* p, const unsigned char* end) {
-  return read_tail_from_masks<true>(out, counts, object, p, end);
+                                 const unsigned char* p, const unsigned char* end,
+                                 const unsigned char* readable_end) {
+  return read_tail_from_masks<true>(out, counts, object, p, end, readable_end);
 }
 
 }  // namespace tarn

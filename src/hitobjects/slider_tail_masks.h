@@ -16,10 +16,11 @@ namespace tarn {
 // stored and no count changed, and the full reading must decide the line (accept or reject).
 #if TARN_AVX2
 bool read_common_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
-                             const unsigned char* p, const unsigned char* end);
+                             const unsigned char* p, const unsigned char* end,
+                             const unsigned char* readable_end);
 #else
 inline bool read_common_slider_tail(Beatmap*, HitObjectCounts*, HitObject*, const unsigned char*,
-                                    const unsigned char*) {
+                                    const unsigned char*, const unsigned char*) {
   return false;
 }
 #endif

@@ -28,14 +28,25 @@ struct SliderRun {
   HitObject object{};
 };
 
-using TailReader = bool (*)(Beatmap*, HitObjectCounts*, HitObject*, const unsigned char*,
-                            const unsigned char*);
+// p, end: the tail; readable_end: the end of the bytes that may be read, past the tail's end.
+using TailReader = bool (*)(Beatmap*, HitObjectCounts*, HitObject*, const unsigned char* p,
+                            const unsigned char* end, const unsigned char* readable_end);
 
-// Reads tail (placed to end at a guard page) with reader into pools of the given capacities, the
-// point pool already holding points_before points.
+// The readers that read no further than the tail's end.
+bool read_general(Beatmap* out, HitObjectCounts* counts, HitObject* object, const unsigned char* p,
+                  const unsigned char* end, const unsigned char*) {
+  return read_slider_tail_general(out, counts, object, p, end);
+}
+bool read_to_tail_end(Beatmap* out, HitObjectCounts* counts, HitObject* object,
+                      const unsigned char* p, const unsigned char* end, const unsigned char*) {
+  return read_slider_tail(out, counts, object, p, end);
+}
+
+// Reads tail, followed by `after` (the lines after it) and placed to end at a guard page, with
+// reader into pools of the given capacities, the point pool already holding points_before points.
 SliderRun read_tail(TailReader reader, GuardedText& guard, std::string_view tail, int version,
                     uint64_t point_capacity, uint64_t points_before, uint64_t segment_capacity = 16,
-                    uint64_t slider_capacity = 4) {
+                    uint64_t slider_capacity = 4, std::string_view after = {}) {
   SliderRun run;
   run.points.assign(point_capacity, ControlPoint{-1.0f, -1.0f});
   run.segments.resize(segment_capacity);
@@ -47,8 +58,8 @@ SliderRun read_tail(TailReader reader, GuardedText& guard, std::string_view tail
   out.Sliders = {run.sliders.data(), run.sliders.size()};
   run.counts.control_points = points_before;
   run.object.SliderIndex = -1;
-  const unsigned char* p = guard.place(tail);
-  run.ok = reader(&out, &run.counts, &run.object, p, guard.last());
+  const unsigned char* p = guard.place(std::string(tail).append(after));
+  run.ok = reader(&out, &run.counts, &run.object, p, p + tail.size(), guard.last());
   return run;
 }
 
@@ -90,11 +101,9 @@ void expect_same(const SliderRun& a, const SliderRun& b, std::string_view tail) 
 bool compare(GuardedText& guard, std::string_view tail, int version, uint64_t point_capacity = 64,
              uint64_t points_before = 0) {
   const SliderRun shortcut =
-      read_tail(read_slider_tail, guard, tail, version, point_capacity, points_before);
-  expect_same(
-      shortcut,
-      read_tail(read_slider_tail_general, guard, tail, version, point_capacity, points_before),
-      tail);
+      read_tail(read_to_tail_end, guard, tail, version, point_capacity, points_before);
+  expect_same(shortcut,
+              read_tail(read_general, guard, tail, version, point_capacity, points_before), tail);
   return shortcut.ok;
 }
 
@@ -292,14 +301,15 @@ std::string common_tail(std::mt19937& rng) {
 }
 
 // The mask reading of the common tail either declines and leaves every count alone, or stores
-// what the general reading stores; the whole reading always does. Returns whether it was taken.
+// what the general reading stores; the whole reading always does. The bytes `after` the tail may
+// be loaded but must change nothing. Returns whether it was taken.
 bool compare_common(GuardedText& guard, std::string_view tail, int version,
                     uint64_t point_capacity = 64, uint64_t points_before = 0,
-                    uint64_t slider_capacity = 4) {
-  const SliderRun general = read_tail(read_slider_tail_general, guard, tail, version,
-                                      point_capacity, points_before, 16, slider_capacity);
+                    uint64_t slider_capacity = 4, std::string_view after = {}) {
+  const SliderRun general = read_tail(read_general, guard, tail, version, point_capacity,
+                                      points_before, 16, slider_capacity, after);
   const SliderRun common = read_tail(read_common_slider_tail, guard, tail, version, point_capacity,
-                                     points_before, 16, slider_capacity);
+                                     points_before, 16, slider_capacity, after);
   if (common.ok) {
     expect_same(common, general, tail);
   } else {
@@ -308,7 +318,7 @@ bool compare_common(GuardedText& guard, std::string_view tail, int version,
     EXPECT_EQ(common.object.SliderIndex, -1) << tail;
   }
   expect_same(read_tail(read_slider_tail, guard, tail, version, point_capacity, points_before, 16,
-                        slider_capacity),
+                        slider_capacity, after),
               general, tail);
   return common.ok;
 }
@@ -334,10 +344,23 @@ TEST(SliderShortcuts, CommonTailsReadAsTheGeneralReadingReadsThem) {
       mutated[at] = "|:,.5-"[rng() % 6];
     }
     compare_common(guard, mutated, version);
-    // The line cut at every byte.
+    // Followed by more lines, or directly by bytes of every class the reading looks at (a line
+    // end always comes first in a file, but the reader must not rely on it): nothing past the
+    // tail's end may count.
+    static const std::string kAfter[] = {
+        "\r\n1,2,3,2,0,B|1:2|3:4,1,100,0|0,0:0|0:0,0:0:0:0:\n",
+        std::string(90, '1'),
+        "-.5|:,-1.25:9,|9:9,1,1,1|1|1:1:1:1:1,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"
+        ",,,",
+    };
+    compare_common(guard, tail, version, 64, 0, 4, kAfter[i % 3]);
+    compare_common(guard, mutated, version, 64, 0, 4, kAfter[(i + 1) % 3]);
+    // The line cut at every byte, with and without the lines after it.
     if (i % 16 == 0) {
       for (size_t cut = 0; cut < tail.size(); ++cut) {
         compare_common(guard, std::string_view(tail).substr(0, cut), version);
+        compare_common(guard, std::string_view(tail).substr(0, cut), version, 64, 0, 4,
+                       kAfter[cut % 3]);
       }
     }
     ASSERT_FALSE(HasFatalFailure()) << "version " << version;
