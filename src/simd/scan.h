@@ -14,6 +14,12 @@ namespace tarn::simd {
 inline const unsigned char* find_line_end(const unsigned char* first, const unsigned char* last) {
   const unsigned char* p = first;
 #if TARN_AVX2
+  // Two blocks a step: a line that ends in either costs one exit of the loop, not a guess at
+  // which of them holds its end.
+  for (; last - p >= 2 * kBlock; p += 2 * kBlock) {
+    const uint64_t m = mask_line_end(p) | uint64_t{mask_line_end(p + kBlock)} << 32;
+    if (m != 0) return p + std::countr_zero(m);
+  }
   for (; last - p >= kBlock; p += kBlock) {
     if (const uint32_t m = mask_line_end(p)) return p + std::countr_zero(m);
   }
