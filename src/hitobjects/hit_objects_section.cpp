@@ -63,20 +63,23 @@ struct SectionReader {
       }
       return end;
     }
+    if (kind == HitObjectKind::Slider) {
+      // Straight to the slider reader, with the checks read_object_tail would make first; the
+      // reader fills in only the slider index and the hit sample.
+      HitObject tail;
+      if (has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
+          read_slider_tail(out, counts, &tail, p + 1, end, input_last)) {
+        tarn::store_slider(out, counts, fields.x, fields.y, fields.type, fields.hit_sound,
+                           fields.time, tail.SliderIndex, tail.HitSample, time_offset,
+                           &previous_spinner);
+      } else {
+        ++rejected;
+      }
+      return end;
+    }
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
-    bool read;
-    switch (kind) {
-      case HitObjectKind::Slider:
-        // Straight to the slider reader, with the checks read_object_tail would make first.
-        read = has_room_for_hit_object(out, counts) && p != end && *p == ',' &&
-               read_slider_tail(out, counts, &object, p + 1, end, input_last);
-        break;
-      default:
-        read = read_object_tail(out, counts, &object, p, end);
-        break;
-    }
-    if (read) {
+    if (read_object_tail(out, counts, &object, p, end)) {
       store(object);
     } else {
       ++rejected;

@@ -105,4 +105,25 @@ inline bool store_circle(Beatmap* out, HitObjectCounts* counts, float x, float y
   return true;
 }
 
+// A slider whose fields a fast reader has read and whose tail read_slider_tail has stored (which
+// gave slider_index and hit_sample), written straight into its slot: the object store_hit_object
+// completes from them. The caller has checked the room before the tail stored anything.
+inline void store_slider(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
+                         int32_t hit_sound, double time, int32_t slider_index, StrView hit_sample,
+                         int32_t time_offset, bool* previous_spinner) {
+  HitObject* slot = out->HitObjects.data + counts->hit_objects;
+  slot->X = x;
+  slot->Y = y;
+  slot->Type = type;
+  slot->HitSound = hit_sound;
+  slot->Time = time + static_cast<double>(time_offset);
+  // A slider's end needs the timing points, which this library does not combine.
+  slot->EndTime = 0.0;
+  slot->SliderIndex = slider_index;
+  set_combo(slot, counts->hit_objects == 0, *previous_spinner);
+  slot->HitSample = hit_sample;
+  ++counts->hit_objects;
+  *previous_spinner = false;
+}
+
 }  // namespace tarn
