@@ -77,6 +77,20 @@ struct SectionReader {
       }
       return end;
     }
+    if (kind == HitObjectKind::Hold) {
+      // The tail reader fills in the end time (from the start time when there is none) and the
+      // hit sample.
+      HitObject tail;
+      tail.Time = fields.time;
+      tail.HitSample = StrView{0, nullptr};
+      if (has_room_for_hit_object(out, counts) && read_hold_tail(&tail, p, end)) {
+        tarn::store_hold(out, counts, fields.x, fields.y, fields.type, fields.hit_sound,
+                         fields.time, tail.EndTime, tail.HitSample, time_offset, &previous_spinner);
+      } else {
+        ++rejected;
+      }
+      return end;
+    }
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
     if (read_object_tail(out, counts, &object, p, end)) {

@@ -43,6 +43,8 @@ bool read_spinner_tail(HitObject* object, const unsigned char* p, const unsigned
   return read_hit_sample_after_comma(object, after, end);
 }
 
+}  // namespace
+
 // The end time of a hold is separated from its hit sample by ":", not ",".
 bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned char* end) {
   if (p == end || (end - p == 1 && *p == ',')) {
@@ -62,6 +64,8 @@ bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned ch
   if (*after != ':') return false;
   return read_hit_sample(object, after + 1, end);
 }
+
+namespace {
 
 bool read_slider_start(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                        const unsigned char* p, const unsigned char* end) {

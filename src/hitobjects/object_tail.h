@@ -13,4 +13,8 @@ namespace tarn {
 bool read_object_tail(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                       const unsigned char* p, const unsigned char* end);
 
+// The tail of a hold alone, as read_object_tail reads it: sets EndTime (object->Time when the
+// line gives none) and, when the line has one, HitSample. The room is the caller's to check.
+bool read_hold_tail(HitObject* object, const unsigned char* p, const unsigned char* end);
+
 }  // namespace tarn

@@ -105,6 +105,28 @@ inline bool store_circle(Beatmap* out, HitObjectCounts* counts, float x, float y
   return true;
 }
 
+// A hold whose fields a fast reader has read and whose tail read_hold_tail has read (end_time as
+// written, hit_sample), written straight into its slot: the object store_hit_object completes from
+// them. The caller has checked the room.
+inline void store_hold(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
+                       int32_t hit_sound, double time, double end_time, StrView hit_sample,
+                       int32_t time_offset, bool* previous_spinner) {
+  HitObject* slot = out->HitObjects.data + counts->hit_objects;
+  const double start = time + static_cast<double>(time_offset);
+  slot->X = x;
+  slot->Y = y;
+  slot->Type = type;
+  slot->HitSound = hit_sound;
+  slot->Time = start;
+  slot->EndTime = std::max(end_time + static_cast<double>(time_offset), start);
+  slot->SliderIndex = -1;
+  slot->NewCombo = 0;
+  slot->ComboOffset = 0;
+  slot->HitSample = hit_sample;
+  ++counts->hit_objects;
+  *previous_spinner = false;
+}
+
 // A slider whose fields a fast reader has read and whose tail read_slider_tail has stored (which
 // gave slider_index and hit_sample), written straight into its slot: the object store_hit_object
 // completes from them. The caller has checked the room before the tail stored anything.
