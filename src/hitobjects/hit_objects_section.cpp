@@ -45,13 +45,21 @@ struct SectionReader {
   }
 
   // A line whose five leading fields the vector reader has read; it is finished exactly as the
-  // general reader would finish it. A circle goes straight to its slot once its hit sample is
-  // read: no object is built first. Returns the line end.
+  // general reader would finish it. Returns the line end.
   const unsigned char* read_fast_line(const LeadingFields& fields, const LineWindow& window,
                                       const unsigned char* line, const unsigned char* input_last) {
     ++fast;
-    const unsigned char* p = fields.after_hit_sound;
     const unsigned char* end = line_end_after_window(window, line, input_last);
+    finish_line(fields, end, input_last);
+    return end;
+  }
+
+  // The rest of a line whose five leading fields are read, exactly as read_hit_object_line goes
+  // on after them. Circles, sliders and holds go straight to their slots once their tails are
+  // read: no object is built first.
+  [[gnu::always_inline]] void finish_line(const LeadingFields& fields, const unsigned char* end,
+                                          const unsigned char* input_last) {
+    const unsigned char* p = fields.after_hit_sound;
     const HitObjectKind kind = hit_object_kind(fields.type);
     if (kind == HitObjectKind::Circle) {
       // What read_object_tail does for a circle, with the object stored by store_circle.
@@ -61,7 +69,7 @@ struct SectionReader {
       } else {
         ++rejected;
       }
-      return end;
+      return;
     }
     if (kind == HitObjectKind::Slider) {
       // Straight to the slider reader, with the checks read_object_tail would make first; the
@@ -75,7 +83,7 @@ struct SectionReader {
       } else {
         ++rejected;
       }
-      return end;
+      return;
     }
     if (kind == HitObjectKind::Hold) {
       // The tail reader fills in the end time (from the start time when there is none) and the
@@ -89,7 +97,7 @@ struct SectionReader {
       } else {
         ++rejected;
       }
-      return end;
+      return;
     }
     HitObject object =
         make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
@@ -98,12 +106,11 @@ struct SectionReader {
     } else {
       ++rejected;
     }
-    return end;
   }
 
   // A line of the general path. Its five leading fields are read from the window when their
-  // shapes allow (decimal_leading_fields.h), and the rest goes on exactly as read_hit_object_line
-  // goes on after them. Kept out of line: the loop of the fast lines stays small.
+  // shapes allow (decimal_leading_fields.h), and the rest is finished as a fast line's. Kept out
+  // of line: the loop of the fast lines stays small.
   // The window comes as its two parts, which travel in registers where the whole would not.
   [[gnu::noinline]] const unsigned char* read_other_line(__m256i window_bytes, uint32_t window_ends,
                                                          const unsigned char* line,
@@ -117,13 +124,7 @@ struct SectionReader {
       return end;
     }
     ++out->HitObjectGeneralPathCount;
-    HitObject object =
-        make_hit_object(fields.x, fields.y, fields.time, fields.type, fields.hit_sound);
-    if (read_object_tail(out, counts, &object, fields.after_hit_sound, end)) {
-      store(object);
-    } else {
-      ++rejected;
-    }
+    finish_line(fields, end, input_last);
     return end;
   }
 #endif
