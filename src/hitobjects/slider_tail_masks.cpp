@@ -147,24 +147,28 @@ template <bool kChecked>
 }
 
 // A reading of the window: positions are offsets in the tail, shifts are relative to `start`,
-// and every position looked at lies before the tail's end, which the window reaches.
+// and every position looked at lies before the tail's end, which the window reaches (length -
+// start <= 64).
 struct Cursor {
-  const TailBytes& t;
   uint32_t start;
   Classes c;
+  uint64_t stops;  // the "," of the window and, when it has a bit there, the tail's end
+
+  Cursor(uint32_t window_start, const Classes& classes, uint32_t length)
+      : start(window_start),
+        c(classes),
+        stops(classes.commas |
+              (length - window_start < 64 ? uint64_t{1} << (length - window_start) : 0)) {}
 
   [[gnu::always_inline]] uint32_t digit_run(uint32_t at) const {
     return std::countr_one(c.digits >> (at - start));
   }
-  // at <= length. Past the last "," the bit scan gives 64, which reaches the tail's end since the
-  // window does; at == start + 64 can only be the end itself (the shift count wraps to 0 there,
-  // and any count stays at the end).
+  // The first "," at or after at (at <= length), or the tail's end. The stops below at are
+  // cleared (all of them when at is the window's end, 64 bytes on); with none left the scan gives
+  // 64, the window's end, which is then the tail's end.
   [[gnu::always_inline]] uint32_t next_comma(uint32_t at) const {
-    return std::min(at + static_cast<uint32_t>(std::countr_zero(c.commas >> ((at - start) & 63))),
-                    t.length);
-  }
-  [[gnu::always_inline]] bool is(uint64_t mask, uint32_t at) const {
-    return (mask >> (at - start) & 1) != 0;
+    return start +
+           static_cast<uint32_t>(std::countr_zero(stops & ~_bzhi_u64(~uint64_t{0}, at - start)));
   }
 };
 
@@ -309,14 +313,14 @@ template <bool kFallback>
     c = classify_window(t, start);
   }
   const uint32_t separator = start + region_end;  // the "," after the points
-  Cursor cur{t, start, c};
 
   // The rest of the tail must lie in one window.
-  if (n - cur.start > kWindow) {
+  if (n - start > kWindow) {
     if (n - separator > kWindow) return decline();
-    cur.start = separator;
-    cur.c = classify_window(t, separator);
+    start = separator;
+    c = classify_window(t, separator);
   }
+  const Cursor cur(start, c, n);
 
   // 2. Slides: one to four digits.
   const uint32_t slides_at = separator + 1;
