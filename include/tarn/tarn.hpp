@@ -7,6 +7,7 @@
 // The C ABI of the engine itself is tarn/engine.h.
 #pragma once
 
+#include "tarn/beatmap_view.hpp"
 #include "tarn/buffer.hpp"
 #include "tarn/capacity.hpp"
 #include "tarn/derived.hpp"
@@ -15,4 +16,5 @@
 #include "tarn/error.hpp"
 #include "tarn/memory.hpp"
 #include "tarn/parsed_beatmap.hpp"
+#include "tarn/parser.hpp"
 #include "tarn/reported_lines.hpp"

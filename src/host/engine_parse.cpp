@@ -4,33 +4,11 @@
 #include <new>
 #include <optional>
 
+#include "array_layout.hpp"
 #include "block_cache.hpp"
 #include "tarn/engine.hpp"
 
 namespace tarn {
-namespace {
-
-constexpr std::size_t kAlign = blocks::kAlign;
-
-std::size_t round_up(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
-
-template <typename T>
-std::size_t bytes_for(uint64_t count) {
-  return round_up(static_cast<std::size_t>(count) * sizeof(T));
-}
-
-// Hands out consecutive, aligned pieces of one allocation.
-struct Carver {
-  std::byte* next;
-  template <typename T>
-  OutArray<T> take(uint64_t capacity) {
-    OutArray<T> array{reinterpret_cast<T*>(next), capacity};
-    next += bytes_for<T>(capacity);
-    return array;
-  }
-};
-
-}  // namespace
 
 ParsedBeatmap Engine::parse(Buffer input, const ParseOptions& options) const {
   const std::span<const unsigned char> bytes = input.bytes();
@@ -63,29 +41,10 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
   result.backend_ = backend_;
 
   const Capacities& c = result.survey_.capacities;
-  const std::size_t total =
-      bytes_for<BreakPeriod>(c.breaks) + bytes_for<ComboColour>(c.combo_colours) +
-      bytes_for<TimingPoint>(c.timing_points) + bytes_for<HitObject>(c.hit_objects) +
-      bytes_for<Slider>(c.sliders) + bytes_for<PathSegment>(c.path_segments) +
-      bytes_for<ControlPoint>(c.control_points) + bytes_for<double>(c.velocity_presets) + kAlign;
   // A recycled block is already backed by pages: no faults for arrays written into it.
-  result.arena_.reset(blocks::take(total));
-
+  result.arena_.reset(blocks::take(layout::total_bytes(c, blocks::kAlign) + blocks::kAlign));
   Beatmap& r = result.engine_record();
-  r = options.defaults;
-  Carver carve{result.arena_.get()};
-  r.Breaks = carve.take<BreakPeriod>(c.breaks);
-  r.ComboColours = carve.take<ComboColour>(c.combo_colours);
-  r.TimingPoints = carve.take<TimingPoint>(c.timing_points);
-  r.HitObjects = carve.take<HitObject>(c.hit_objects);
-  r.Sliders = carve.take<Slider>(c.sliders);
-  r.PathSegments = carve.take<PathSegment>(c.path_segments);
-  r.ControlPoints = carve.take<ControlPoint>(c.control_points);
-  r.VelocityPresets = carve.take<double>(c.velocity_presets);
-  r.HitObjectFastPathCount = 0;
-  r.HitObjectGeneralPathCount = 0;
-  r.ErrorCount = 0;
-  r.UnhandledEventCount = 0;
+  layout::prepare(r, options.defaults, result.arena_.get(), c, blocks::kAlign);
 
   descriptor_->parse(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &r, options.flags, 0);
   return result;
