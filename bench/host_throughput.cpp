@@ -11,6 +11,8 @@
 //       borrowed   Engine::parse_borrowed on the same bytes in memory;
 //       parse_file tarn::parse_file on the files, reading included (page cache warm: one pass
 //                  runs before timing starts).
+//       parser     tarn::Parser::parse_file on the files, one Parser kept for the whole run
+//                  (reading included; no sizing pass, arrays and file buffer reused).
 //       survey     the sizing pass alone on the same bytes (part of both host modes).
 //     Prints the best pass of each in MB/s with the spread over the passes (slowest..fastest), and
 //     each host mode's best as a fraction of the engine's.
@@ -109,10 +111,11 @@ int pipeline(int passes, int count, char** directories) {
   const tarn::Beatmap defaults = tarn::ParseOptions{}.defaults;
   std::printf("backend=%s passes=%d (MB/s of the best pass, slowest..fastest pass)\n",
               std::string(tarn::to_string(engine.backend())).c_str(), passes);
-  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %9s %9s\n", "corpus", "files", "MiB",
-              "engine", "parse_borrowed", "parse_file", "survey", "borrowed/", "file/");
-  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %9s %9s\n", "", "", "", "", "", "", "",
-              "engine", "engine");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s\n", "corpus", "files",
+              "MiB", "engine", "parse_borrowed", "parse_file", "Parser::parse_file", "survey",
+              "borrowed/", "file/", "parser/");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s\n", "", "", "", "", "", "",
+              "", "", "engine", "engine", "engine");
   for (int d = 0; d < count; ++d) {
     const std::filesystem::path directory = directories[d];
     std::vector<std::filesystem::path> paths;
@@ -126,9 +129,13 @@ int pipeline(int passes, int count, char** directories) {
       files.emplace_back(tarn::Buffer::copy_of(tarn::Buffer::read_file(path).bytes()));
       bytes += files.back().input.size();
     }
-    uint64_t engine_objects = 0, borrowed_objects = 0, file_objects = 0;
-    for (const auto& path : paths) tarn::parse_file(path);  // page cache and caches warm
-    Timings engine_only, borrowed, from_file, sizing;
+    uint64_t engine_objects = 0, borrowed_objects = 0, file_objects = 0, parser_objects = 0;
+    tarn::Parser parser(engine);
+    for (const auto& path : paths) {  // page cache and caches warm
+      tarn::parse_file(path);
+      parser.parse_file(path);
+    }
+    Timings engine_only, borrowed, from_file, kept_parser, sizing;
     uint64_t lines = 0;
     for (int pass = 0; pass < passes; ++pass) {
       auto start = Clock::now();
@@ -142,10 +149,14 @@ int pipeline(int passes, int count, char** directories) {
       for (const auto& path : paths) file_objects += engine.parse_file(path).hit_objects().size();
       from_file.add(seconds_since(start));
       start = Clock::now();
+      for (const auto& path : paths) parser_objects += parser.parse_file(path).hit_objects().size();
+      kept_parser.add(seconds_since(start));
+      start = Clock::now();
       for (const KeptArrays& file : files) lines += tarn::survey(file.input.bytes()).lines;
       sizing.add(seconds_since(start));
     }
-    if (lines == 0 || engine_objects != borrowed_objects || engine_objects != file_objects) {
+    if (lines == 0 || engine_objects != borrowed_objects || engine_objects != file_objects ||
+        engine_objects != parser_objects) {
       std::fprintf(stderr, "%s: the modes disagree on the hit objects\n", directory.c_str());
       return 1;
     }
@@ -156,11 +167,12 @@ int pipeline(int passes, int count, char** directories) {
                     mb / t.best());
       return std::string(text);
     };
-    std::printf("%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %8.0f%% %8.0f%%\n",
-                directory.filename().c_str(), files.size(), static_cast<double>(bytes) / (1 << 20),
-                rate(engine_only).c_str(), rate(borrowed).c_str(), rate(from_file).c_str(),
-                rate(sizing).c_str(), 100 * engine_only.best() / borrowed.best(),
-                100 * engine_only.best() / from_file.best());
+    std::printf(
+        "%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %-24s %8.0f%% %8.0f%% %8.0f%%\n",
+        directory.filename().c_str(), files.size(), static_cast<double>(bytes) / (1 << 20),
+        rate(engine_only).c_str(), rate(borrowed).c_str(), rate(from_file).c_str(),
+        rate(kept_parser).c_str(), rate(sizing).c_str(), 100 * engine_only.best() / borrowed.best(),
+        100 * engine_only.best() / from_file.best(), 100 * engine_only.best() / kept_parser.best());
   }
   return 0;
 }

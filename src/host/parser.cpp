@@ -59,9 +59,10 @@ struct Parser::State {
 BeatmapView Parser::State::run(std::span<const unsigned char> bytes, const ParseOptions& options) {
   Capacities capacities;
   if (bytes.size() <= kLengthBoundsUpTo) {
-    if (bytes.size() > laid_out_for) {
-      laid_out_for = std::bit_ceil(std::max(bytes.size(), kSmallestLayout));
-      arrays.reserve(layout::total_bytes(capacities_for_length(laid_out_for), kPage));
+    if (laid_out_for == 0 || bytes.size() > laid_out_for) {
+      const std::size_t length = std::bit_ceil(std::max(bytes.size(), kSmallestLayout));
+      arrays.reserve(layout::total_bytes(capacities_for_length(length), kPage));
+      laid_out_for = length;  // once the memory is there
     }
     capacities = capacities_for_length(laid_out_for);
   } else {
