@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -47,9 +48,10 @@ class TARN_API ParsedBeatmap : public BeatmapView {
   ~ParsedBeatmap();
 
   bool owns_input() const noexcept { return owns_input_; }
-  // The sizing pass over the input (tarn::survey): the bounds it gives every array, line and
-  // header counts.
-  const Survey& survey() const noexcept { return survey_; }
+  // The sizing pass over the input (tarn::survey(input())): the bounds it gives every array, line
+  // and header counts. Run on each call, unless the parse ran it (inputs over 4 MiB); for
+  // looks_like_beatmap() alone, the member of that name reads far less.
+  Survey survey() const noexcept;
 
  private:
   friend class Engine;
@@ -61,7 +63,7 @@ class TARN_API ParsedBeatmap : public BeatmapView {
 
   Buffer owned_input_;
   std::unique_ptr<std::byte, ArenaRelease> arena_;
-  Survey survey_;
+  std::optional<Survey> survey_;  // when the parse sized the arrays with it
   bool owns_input_ = false;
 };
 

@@ -1,14 +1,51 @@
-// Parsing with arrays sized by the sizing pass, so that the engine never drops an element for
-// lack of room.
+// Parsing into owning results, whose arrays never lack room.
+//
+// Inputs up to kThroughScratchUpTo bytes are parsed into the thread's scratch arrays, which have
+// room for anything an input of that length can give (scratch_arrays.hpp), and the elements are
+// then copied into one block of exactly their size. The copy (about 1.5 bytes per input byte,
+// from memory the engine has just written) costs less than the sizing pass it replaces, and the
+// result holds no unused capacity. Measured on the benchmark corpora (one thread, bytes in
+// memory): parse_borrowed went from 77-80% of the engine alone to about 95%.
+//
+// Longer inputs are sized by the sizing pass and parsed straight into their block: their
+// elements would fill more scratch than a thread should keep, and the pass costs little next to
+// fresh pages.
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "array_layout.hpp"
 #include "block_cache.hpp"
 #include "tarn/engine.hpp"
+#include "thread_scratch.hpp"
 
 namespace tarn {
+namespace {
+
+constexpr std::size_t kThroughScratchUpTo = std::size_t{4} << 20;
+// A parse that wrote more elements than this gives the scratch's pages back afterwards, so that a
+// thread keeps no more than about this much for its next parse.
+constexpr std::size_t kScratchKeptUpTo = std::size_t{8} << 20;
+
+// The capacities that hold exactly what a parse stored.
+Capacities counts_of(const Beatmap& r) {
+  Capacities c;
+  c.breaks = r.Breaks.count;
+  c.combo_colours = r.ComboColours.count;
+  c.timing_points = r.TimingPoints.count;
+  c.hit_objects = r.HitObjects.count;
+  c.sliders = r.Sliders.count;
+  c.path_segments = r.PathSegments.count;
+  c.control_points = r.ControlPoints.count;
+  c.velocity_presets = r.VelocityPresets.count;
+  return c;
+}
+
+template <typename T>
+void copy_elements(const OutArray<T>& from, const OutArray<T>& to) {
+  if (from.count != 0) std::memcpy(to.data, from.data, from.count * sizeof(T));
+}
+
+}  // namespace
 
 ParsedBeatmap Engine::parse(Buffer input, const ParseOptions& options) const {
   const std::span<const unsigned char> bytes = input.bytes();
@@ -37,16 +74,39 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
   result.owns_input_ = owned.has_value();
   if (owned) result.owned_input_ = std::move(*owned);
   result.input_ = bytes;
-  result.survey_ = survey(bytes);
   result.backend_ = backend_;
+  const unsigned char* const data = bytes.empty() ? nullptr : bytes.data();
+  Beatmap& r = result.engine_record();
 
-  const Capacities& c = result.survey_.capacities;
+  ScratchArrays* scratch =
+      bytes.size() <= kThroughScratchUpTo ? scratch::of_this_thread() : nullptr;
+  if (scratch) {
+    Beatmap parsed;
+    scratch->prepare(bytes, options.defaults, parsed);
+    descriptor_->parse(data, bytes.size(), &parsed, options.flags, 0);
+    const Capacities counts = counts_of(parsed);
+    const std::size_t total = layout::total_bytes(counts, blocks::kAlign);
+    result.arena_.reset(blocks::take(total + blocks::kAlign));
+    r = parsed;
+    layout::carve(result.arena_.get(), counts, blocks::kAlign, r);
+    copy_elements(parsed.Breaks, r.Breaks);
+    copy_elements(parsed.ComboColours, r.ComboColours);
+    copy_elements(parsed.TimingPoints, r.TimingPoints);
+    copy_elements(parsed.HitObjects, r.HitObjects);
+    copy_elements(parsed.Sliders, r.Sliders);
+    copy_elements(parsed.PathSegments, r.PathSegments);
+    copy_elements(parsed.ControlPoints, r.ControlPoints);
+    copy_elements(parsed.VelocityPresets, r.VelocityPresets);
+    if (total > kScratchKeptUpTo) scratch->return_pages();
+    return result;
+  }
+
+  result.survey_ = survey(bytes);
+  const Capacities& c = result.survey_->capacities;
   // A recycled block is already backed by pages: no faults for arrays written into it.
   result.arena_.reset(blocks::take(layout::total_bytes(c, blocks::kAlign) + blocks::kAlign));
-  Beatmap& r = result.engine_record();
   layout::prepare(r, options.defaults, result.arena_.get(), c, blocks::kAlign);
-
-  descriptor_->parse(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &r, options.flags, 0);
+  descriptor_->parse(data, bytes.size(), &r, options.flags, 0);
   return result;
 }
 

@@ -1,32 +1,20 @@
-// The reusable parser: arrays in a reservation sized by input length, file bytes in a kept buffer.
+// The reusable parser: arrays sized by input length in memory it keeps (scratch_arrays.hpp), file
+// bytes in a kept buffer.
 #include "tarn/parser.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <system_error>
 
-#include "array_layout.hpp"
 #include "reservation.hpp"
+#include "scratch_arrays.hpp"
 #include "tarn/error.hpp"
 
 namespace tarn {
 namespace {
-
-// Arrays start on page boundaries: an array touches only the pages its elements fill, and the
-// same ones for every input, since the layout changes only when the reservation grows.
-constexpr std::size_t kPage = 4096;
-
-// The smallest input length the arrays are laid out for (about 50 MiB of address space). The
-// layout doubles from there as longer inputs come, up to Parser::kLengthBoundsUpTo; each growth
-// starts on fresh pages, so it should happen a few times in a parser's life at most.
-constexpr std::size_t kSmallestLayout = std::size_t{1} << 20;
-static_assert(std::has_single_bit(Parser::kLengthBoundsUpTo) &&
-              Parser::kLengthBoundsUpTo >= kSmallestLayout);
 
 // Closes the descriptor on every way out.
 struct OpenFile {
@@ -49,28 +37,15 @@ struct Parser::State {
   BeatmapView run(std::span<const unsigned char> bytes, const ParseOptions& options);
 
   Engine engine;
-  Reservation arrays;
-  std::size_t laid_out_for = 0;  // the input length of the layout of small inputs (0: none yet)
-  Reservation file_bytes;        // Buffer::kMapFrom bytes, for files read whole
-  Buffer other;                  // a mapped file, or a pipe or device read to its end
+  ScratchArrays arrays;
+  Reservation file_bytes;  // Buffer::kMapFrom bytes, for files read whole
+  Buffer other;            // a mapped file, or a pipe or device read to its end
   BeatmapView view;
 };
 
 BeatmapView Parser::State::run(std::span<const unsigned char> bytes, const ParseOptions& options) {
-  Capacities capacities;
-  if (bytes.size() <= kLengthBoundsUpTo) {
-    if (laid_out_for == 0 || bytes.size() > laid_out_for) {
-      const std::size_t length = std::bit_ceil(std::max(bytes.size(), kSmallestLayout));
-      arrays.reserve(layout::total_bytes(capacities_for_length(length), kPage));
-      laid_out_for = length;  // once the memory is there
-    }
-    capacities = capacities_for_length(laid_out_for);
-  } else {
-    capacities = survey(bytes).capacities;
-    arrays.reserve(layout::total_bytes(capacities, kPage));
-  }
   Beatmap& r = view.engine_record();
-  layout::prepare(r, options.defaults, arrays.data(), capacities, kPage);
+  arrays.prepare(bytes, options.defaults, r);
   engine.descriptor().parse(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &r, options.flags,
                             0);
   view.input_ = bytes;

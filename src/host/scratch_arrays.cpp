@@ -1,0 +1,51 @@
+#include "scratch_arrays.hpp"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "array_layout.hpp"
+#include "tarn/parser.hpp"
+
+namespace tarn {
+namespace {
+constexpr std::size_t kPage = 4096;
+static_assert(std::has_single_bit(Parser::kLengthBoundsUpTo) &&
+              Parser::kLengthBoundsUpTo >= ScratchArrays::kSmallestLayout);
+}  // namespace
+
+ScratchArrays::ScratchArrays(ScratchArrays&& other) noexcept
+    : memory_(std::move(other.memory_)), laid_out_for_(std::exchange(other.laid_out_for_, 0)) {}
+
+ScratchArrays& ScratchArrays::operator=(ScratchArrays&& other) noexcept {
+  memory_ = std::move(other.memory_);
+  laid_out_for_ = std::exchange(other.laid_out_for_, 0);
+  return *this;
+}
+
+void ScratchArrays::prepare(std::span<const unsigned char> input, const Beatmap& defaults,
+                            Beatmap& r) {
+  Capacities capacities;
+  if (input.size() <= Parser::kLengthBoundsUpTo) {
+    // A new layout only for a longer input than any before (or the first): each one starts on
+    // fresh pages, so the length doubles at least, and it happens a few times at most.
+    if (laid_out_for_ == 0 || input.size() > laid_out_for_) {
+      const std::size_t length = std::bit_ceil(std::max(input.size(), kSmallestLayout));
+      memory_.reserve(layout::total_bytes(capacities_for_length(length), kPage));
+      laid_out_for_ = length;  // once the memory is there
+    }
+    capacities = capacities_for_length(laid_out_for_);
+  } else {
+    capacities = survey(input).capacities;
+    memory_.reserve(layout::total_bytes(capacities, kPage));
+  }
+  layout::prepare(r, defaults, memory_.data(), capacities, kPage);
+}
+
+void ScratchArrays::return_pages() noexcept {
+  if (memory_.data()) ::madvise(memory_.data(), memory_.size(), MADV_DONTNEED);
+}
+
+}  // namespace tarn
