@@ -8,6 +8,12 @@
 // When a thread ends, its blocks (and those given back after) go to a reserve for the threads
 // that parse later (at most kMaxReservedBlocks blocks and kMaxBytes bytes, process-wide); a parse
 // takes from the reserve only when its own thread's cache has no block large enough.
+//
+// Each parsing thread also keeps scratch arrays: inputs up to 4 MiB are parsed into them and their
+// elements copied into a block of exactly their size. The scratch is address space of which only
+// the pages written are backed: about as much as the largest output the thread has parsed (a
+// parse that writes more than 8 MiB of elements gives those pages back at once). When a thread
+// ends, its scratch goes to a reserve of at most 4 for the threads that parse later.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +43,8 @@ TARN_API CachedMemory cached_memory() noexcept;
 // What the reserve of ended threads' blocks holds now.
 TARN_API CachedMemory reserved_memory() noexcept;
 
-// Gives the calling thread's cached blocks, and the reserve's, back to the system (results alive
-// are unaffected).
+// Gives the calling thread's cached blocks and scratch arrays, and the reserves', back to the
+// system (results alive are unaffected).
 TARN_API void release_cached_memory() noexcept;
 
 }  // namespace tarn

@@ -44,6 +44,11 @@ void ScratchArrays::prepare(std::span<const unsigned char> input, const Beatmap&
   layout::prepare(r, defaults, memory_.data(), capacities, kPage);
 }
 
+void ScratchArrays::release() noexcept {
+  memory_.release();
+  laid_out_for_ = 0;
+}
+
 void ScratchArrays::return_pages() noexcept {
   if (memory_.data()) ::madvise(memory_.data(), memory_.size(), MADV_DONTNEED);
 }

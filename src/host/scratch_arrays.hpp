@@ -34,6 +34,8 @@ class ScratchArrays {
 
   // Gives the pages written so far back to the system (the address space stays reserved).
   void return_pages() noexcept;
+  // Unmaps the memory; the next prepare reserves it again.
+  void release() noexcept;
 
  private:
   Reservation memory_;

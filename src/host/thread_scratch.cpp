@@ -19,6 +19,11 @@ class Reserve {
     // Else it is dropped, and its memory unmapped, by the caller.
   }
 
+  void clear() noexcept {
+    std::lock_guard lock(mutex_);
+    while (count_ != 0) kept_[--count_].release();
+  }
+
   ScratchArrays take() noexcept {
     std::lock_guard lock(mutex_);
     return count_ == 0 ? ScratchArrays{} : std::move(kept_[--count_]);
@@ -58,6 +63,11 @@ ScratchArrays* of_this_thread() noexcept {
   if (scratch_gone) return nullptr;
   thread_local ThreadScratch scratch;
   return &scratch.arrays;
+}
+
+void release_this_thread_and_reserve() noexcept {
+  if (ScratchArrays* mine = of_this_thread()) mine->release();
+  if (Reserve* r = reserve()) r->clear();
 }
 
 }  // namespace tarn::scratch

@@ -14,4 +14,7 @@ namespace tarn::scratch {
 // being destroyed).
 ScratchArrays* of_this_thread() noexcept;
 
+// Unmaps the calling thread's scratch and the reserve's (tarn::release_cached_memory).
+void release_this_thread_and_reserve() noexcept;
+
 }  // namespace tarn::scratch
