@@ -1,4 +1,5 @@
-// Output-array capacities that are always enough, derived from one cheap pass over the input.
+// Output-array capacities that are always enough: derived from one cheap pass over the input, or
+// (further down) from its length alone.
 //
 // The engine stores no more elements than the capacities it is given and counts the rest as
 // errors. These bounds are safe upper bounds, never guesses: for each array, every element it

@@ -4,6 +4,8 @@
 //   tarn::ParsedBeatmap map = tarn::parse_file("song.osu");
 //   for (const tarn::HitObject& o : map.hit_objects()) ...
 //
+// For loops over many files, tarn::Parser (tarn/parser.hpp) reuses its memory from file to file.
+//
 // The C ABI of the engine itself is tarn/engine.h.
 #pragma once
 
