@@ -37,7 +37,7 @@ struct Parser::State {
   BeatmapView run(std::span<const unsigned char> bytes, const ParseOptions& options);
 
   Engine engine;
-  ScratchArrays arrays;
+  ScratchArrays arrays{/*huge_pages=*/true};
   Reservation file_bytes;  // Buffer::kMapFrom bytes, for files read whole
   Buffer other;            // a mapped file, or a pipe or device read to its end
   BeatmapView view;

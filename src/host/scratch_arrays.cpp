@@ -17,11 +17,14 @@ static_assert(std::has_single_bit(Parser::kLengthBoundsUpTo) &&
 }  // namespace
 
 ScratchArrays::ScratchArrays(ScratchArrays&& other) noexcept
-    : memory_(std::move(other.memory_)), laid_out_for_(std::exchange(other.laid_out_for_, 0)) {}
+    : memory_(std::move(other.memory_)),
+      laid_out_for_(std::exchange(other.laid_out_for_, 0)),
+      huge_pages_(other.huge_pages_) {}
 
 ScratchArrays& ScratchArrays::operator=(ScratchArrays&& other) noexcept {
   memory_ = std::move(other.memory_);
   laid_out_for_ = std::exchange(other.laid_out_for_, 0);
+  huge_pages_ = other.huge_pages_;
   return *this;
 }
 
@@ -33,13 +36,13 @@ void ScratchArrays::prepare(std::span<const unsigned char> input, const Beatmap&
     // fresh pages, so the length doubles at least, and it happens a few times at most.
     if (laid_out_for_ == 0 || input.size() > laid_out_for_) {
       const std::size_t length = std::bit_ceil(std::max(input.size(), kSmallestLayout));
-      memory_.reserve(layout::total_bytes(capacities_for_length(length), kPage));
+      memory_.reserve(layout::total_bytes(capacities_for_length(length), kPage), huge_pages_);
       laid_out_for_ = length;  // once the memory is there
     }
     capacities = capacities_for_length(laid_out_for_);
   } else {
     capacities = survey(input).capacities;
-    memory_.reserve(layout::total_bytes(capacities, kPage));
+    memory_.reserve(layout::total_bytes(capacities, kPage), huge_pages_);
   }
   layout::prepare(r, defaults, memory_.data(), capacities, kPage);
 }

@@ -21,6 +21,8 @@ namespace tarn {
 class ScratchArrays {
  public:
   ScratchArrays() noexcept = default;
+  // With huge_pages, the memory is advised to be backed by 2 MiB pages (Reservation::reserve).
+  explicit ScratchArrays(bool huge_pages) noexcept : huge_pages_(huge_pages) {}
   ScratchArrays(ScratchArrays&& other) noexcept;
   ScratchArrays& operator=(ScratchArrays&& other) noexcept;
 
@@ -40,6 +42,7 @@ class ScratchArrays {
  private:
   Reservation memory_;
   std::size_t laid_out_for_ = 0;  // the input length of the layout by length (0: none yet)
+  bool huge_pages_ = false;
 };
 
 }  // namespace tarn
