@@ -1,7 +1,7 @@
-// tarn::Parser sizes its arrays by input length alone and reuses its memory from call to call: it
-// must store exactly what Engine::parse_borrowed stores (the sizing pass's arrays), path counters
-// included, whatever the previous inputs left in that memory; and the length bounds it relies on
-// must cover the sizing pass's bounds on every input.
+// tarn::Parser (and the owning results, through the thread's scratch arrays) size arrays by input
+// length alone and reuse the memory from call to call: they must store exactly what arrays sized
+// by the sizing pass store, path counters included, whatever the previous inputs left in that
+// memory; and the length bounds they rely on must cover the sizing pass's bounds on every input.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -143,9 +143,30 @@ void expect_same_record(const ParsedBeatmap& reference, const BeatmapView& view,
   EXPECT_EQ(view.backend(), reference.backend());
 }
 
+// The input parsed into arrays of exactly the sizing pass's capacities, as every owning result
+// once was: what the far larger capacities by length must not change.
+OwnedRecord parse_sized_by_survey(const Engine& engine, std::string_view text) {
+  const Capacities c = survey(bytes_of(text)).capacities;
+  OwnedRecord record({c.breaks, c.combo_colours, c.timing_points, c.hit_objects, c.sliders,
+                      c.path_segments, c.control_points, c.velocity_presets},
+                     default_record());
+  engine.descriptor().parse(text.empty() ? nullptr : bytes_of(text).data(), text.size(),
+                            &record.map, ParseOptions{}.flags, 0);
+  return record;
+}
+
+void expect_record(const OwnedRecord& expected, const BeatmapView& view, std::string_view text) {
+  const InputSpan input{bytes_of(text).data(), text.size()};
+  EXPECT_EQ(compare_records(expected.map, input, engine_record_of(view), span_of(view)), "");
+  EXPECT_EQ(view->HitObjectFastPathCount, expected.map.HitObjectFastPathCount);
+  EXPECT_EQ(view->HitObjectGeneralPathCount, expected.map.HitObjectGeneralPathCount);
+}
+
 // One parser through every input, forwards then backwards, so that each input lands in memory a
-// larger or a smaller one has just written, and the layout grows on the way.
-TEST(Parser, GivesTheRecordParseBorrowedGives) {
+// larger or a smaller one has just written, and the layout grows on the way. Its records, and
+// those of the owning results (parsed into the thread's scratch arrays, then copied), are those
+// of arrays sized by the sizing pass, path counters included.
+TEST(Parser, StoresWhatArraysSizedByTheSizingPassStore) {
   const std::vector<const NamedInput*> inputs = every_input();
   for (const Engine& engine : runnable_engines()) {
     SCOPED_TRACE(std::string(to_string(engine.backend())));
@@ -153,8 +174,11 @@ TEST(Parser, GivesTheRecordParseBorrowedGives) {
     for (int round = 0; round < 2; ++round)
       for (std::size_t i = 0; i < inputs.size(); ++i) {
         const NamedInput& in = *inputs[round == 0 ? i : inputs.size() - 1 - i];
-        const BeatmapView view = parser.parse(bytes_of(in.bytes));
-        expect_same_record(engine.parse_borrowed(bytes_of(in.bytes)), view, in.name);
+        SCOPED_TRACE(in.name);
+        const OwnedRecord expected = parse_sized_by_survey(engine, in.bytes);
+        expect_record(expected, parser.parse(bytes_of(in.bytes)), in.bytes);
+        if (round == 0)
+          expect_record(expected, engine.parse_borrowed(bytes_of(in.bytes)), in.bytes);
       }
   }
 }
