@@ -19,7 +19,8 @@
 // Buffer::kMapFrom are read into a buffer the parser keeps; larger ones are mapped, as
 // Buffer::open_file does (and must then not shrink while the view is used). Both are advised onto
 // 2 MiB pages where the system allows it (one fault makes 2 MiB ready, against one per 4 KiB), so
-// a parser in use holds some 10-20 MiB; the pages stay with it until it is destroyed.
+// a parser in use holds more than it needs (4 MiB after one small file, 18 MiB after 1,400 maps
+// of up to 1 MB); the pages stay with it until it is destroyed.
 //
 // The record is the one Engine::parse_borrowed gives for the same input and options. A Parser is
 // not thread-safe (use one per thread); it can be moved, not copied; a moved-from Parser may only
