@@ -2,7 +2,7 @@
 //
 //   tarn_bench_host PASSES FILE...
 //     For bench/python_bench.py: every file is read into memory first, then parsed through
-//     Engine::parse_borrowed (sizing pass and arrays included, as for any host user), PASSES times
+//     Engine::parse_borrowed (sizing and arrays included, as for any host user), PASSES times
 //     over all files; the fastest pass counts. Prints: bytes=N files=N best_seconds=S ...
 //
 //   tarn_bench_host --pipeline PASSES DIR...
@@ -13,9 +13,14 @@
 //                  runs before timing starts).
 //       parser     tarn::Parser::parse_file on the files, one Parser kept for the whole run
 //                  (reading included; no sizing pass, arrays and file buffer reused).
-//       survey     the sizing pass alone on the same bytes (part of both host modes).
-//     Prints the best pass of each in MB/s with the spread over the passes (slowest..fastest), and
-//     each host mode's best as a fraction of the engine's.
+//       read       reading the files alone (open, one read into a kept buffer, close): what the
+//                  file modes add to the engine at least.
+//     Prints the best pass of each in MB/s with the spread over the passes (slowest..fastest),
+//     each host mode's best as a fraction of the engine's, and the most a mode that reads the
+//     files can reach on that scale: engine time / (engine time + read time).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -99,6 +104,22 @@ struct KeptArrays {
   }
 };
 
+// Reads a whole file into `buffer` (grown to fit, never shrunk); returns its size.
+std::size_t read_into(const std::filesystem::path& path, std::vector<unsigned char>& buffer) {
+  const std::size_t size = std::filesystem::file_size(path);
+  if (buffer.size() < size) buffer.resize(size);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer.data() + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return done;
+}
+
 struct Timings {
   std::vector<double> seconds;
   void add(double s) { seconds.push_back(s); }
@@ -111,11 +132,11 @@ int pipeline(int passes, int count, char** directories) {
   const tarn::Beatmap defaults = tarn::ParseOptions{}.defaults;
   std::printf("backend=%s passes=%d (MB/s of the best pass, slowest..fastest pass)\n",
               std::string(tarn::to_string(engine.backend())).c_str(), passes);
-  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s\n", "corpus", "files",
-              "MiB", "engine", "parse_borrowed", "parse_file", "Parser::parse_file", "survey",
-              "borrowed/", "file/", "parser/");
-  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s\n", "", "", "", "", "", "",
-              "", "", "engine", "engine", "engine");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s %9s\n", "corpus", "files",
+              "MiB", "engine", "parse_borrowed", "parse_file", "Parser::parse_file", "read",
+              "borrowed/", "file/", "parser/", "reading");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s %9s\n", "", "", "", "", "",
+              "", "", "", "engine", "engine", "engine", "floor");
   for (int d = 0; d < count; ++d) {
     const std::filesystem::path directory = directories[d];
     std::vector<std::filesystem::path> paths;
@@ -135,8 +156,10 @@ int pipeline(int passes, int count, char** directories) {
       tarn::parse_file(path);
       parser.parse_file(path);
     }
-    Timings engine_only, borrowed, from_file, kept_parser, sizing;
-    uint64_t lines = 0;
+    Timings engine_only, borrowed, from_file, kept_parser, reading;
+    std::vector<unsigned char> read_buffer;
+    for (const auto& path : paths) read_into(path, read_buffer);  // the buffer at its largest
+    std::size_t bytes_read = 0;
     for (int pass = 0; pass < passes; ++pass) {
       auto start = Clock::now();
       for (KeptArrays& file : files) engine_objects += file.parse(engine.descriptor(), defaults);
@@ -152,11 +175,11 @@ int pipeline(int passes, int count, char** directories) {
       for (const auto& path : paths) parser_objects += parser.parse_file(path).hit_objects().size();
       kept_parser.add(seconds_since(start));
       start = Clock::now();
-      for (const KeptArrays& file : files) lines += tarn::survey(file.input.bytes()).lines;
-      sizing.add(seconds_since(start));
+      for (const auto& path : paths) bytes_read += read_into(path, read_buffer);
+      reading.add(seconds_since(start));
     }
-    if (lines == 0 || engine_objects != borrowed_objects || engine_objects != file_objects ||
-        engine_objects != parser_objects) {
+    if (bytes_read != bytes * passes || engine_objects != borrowed_objects ||
+        engine_objects != file_objects || engine_objects != parser_objects) {
       std::fprintf(stderr, "%s: the modes disagree on the hit objects\n", directory.c_str());
       return 1;
     }
@@ -167,12 +190,14 @@ int pipeline(int passes, int count, char** directories) {
                     mb / t.best());
       return std::string(text);
     };
-    std::printf(
-        "%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %-24s %8.0f%% %8.0f%% %8.0f%%\n",
-        directory.filename().c_str(), files.size(), static_cast<double>(bytes) / (1 << 20),
-        rate(engine_only).c_str(), rate(borrowed).c_str(), rate(from_file).c_str(),
-        rate(kept_parser).c_str(), rate(sizing).c_str(), 100 * engine_only.best() / borrowed.best(),
-        100 * engine_only.best() / from_file.best(), 100 * engine_only.best() / kept_parser.best());
+    std::printf("%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %-24s %8.0f%% %8.0f%% %8.0f%% %8.0f%%\n",
+                directory.filename().c_str(), files.size(), static_cast<double>(bytes) / (1 << 20),
+                rate(engine_only).c_str(), rate(borrowed).c_str(), rate(from_file).c_str(),
+                rate(kept_parser).c_str(), rate(reading).c_str(),
+                100 * engine_only.best() / borrowed.best(),
+                100 * engine_only.best() / from_file.best(),
+                100 * engine_only.best() / kept_parser.best(),
+                100 * engine_only.best() / (engine_only.best() + reading.best()));
   }
   return 0;
 }
