@@ -9,11 +9,12 @@
 // that parse later (at most kMaxReservedBlocks blocks and kMaxBytes bytes, process-wide); a parse
 // takes from the reserve only when its own thread's cache has no block large enough.
 //
-// Each parsing thread also keeps scratch arrays: inputs up to 4 MiB are parsed into them and their
+// Each parsing thread also keeps scratch arrays: inputs up to 1 MiB are parsed into them and their
 // elements copied into a block of exactly their size. The scratch is address space of which only
-// the pages written are backed: about as much as the largest output the thread has parsed (a
-// parse that writes more than 8 MiB of elements gives those pages back at once). When a thread
-// ends, its scratch goes to a reserve of at most 4 for the threads that parse later.
+// the pages written are backed: for each array, as much as the most elements of that kind one
+// parse on the thread has stored (a map of 1 MB stores about 1.7 MB in all; nothing an input of
+// 1 MiB can hold takes more than about 50 MiB in all arrays together). When a thread ends, its
+// scratch goes to a reserve of at most 4 for the threads that parse later.
 #pragma once
 
 #include <cstddef>

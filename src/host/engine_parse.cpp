@@ -1,15 +1,14 @@
 // Parsing into owning results, whose arrays never lack room.
 //
-// Inputs up to kThroughScratchUpTo bytes are parsed into the thread's scratch arrays, which have
+// Inputs up to kThroughScratchUpTo (1 MiB) are parsed into the thread's scratch arrays, which have
 // room for anything an input of that length can give (scratch_arrays.hpp), and the elements are
 // then copied into one block of exactly their size. The copy (about 1.5 bytes per input byte,
 // from memory the engine has just written) costs less than the sizing pass it replaces, and the
 // result holds no unused capacity. Measured on the benchmark corpora (one thread, bytes in
-// memory): parse_borrowed went from 77-80% of the engine alone to about 95%.
+// memory): parse_borrowed went from 77-80% of the engine alone to 94-98%.
 //
 // Longer inputs are sized by the sizing pass and parsed straight into their block: their
-// elements would fill more scratch than a thread should keep, and the pass costs little next to
-// fresh pages.
+// elements could fill more scratch than a thread should keep.
 #include <cstring>
 #include <optional>
 
@@ -21,10 +20,11 @@
 namespace tarn {
 namespace {
 
-constexpr std::size_t kThroughScratchUpTo = std::size_t{4} << 20;
-// A parse that wrote more elements than this gives the scratch's pages back afterwards, so that a
-// thread keeps no more than about this much for its next parse.
-constexpr std::size_t kScratchKeptUpTo = std::size_t{8} << 20;
+// The scratch is laid out for inputs of up to this length (ScratchArrays::kSmallestLayout), which
+// bounds what a thread keeps: about 50 MiB of address space, of which only the pages written are
+// backed (about 1.7 MB for a map of 1 MB). Giving pages back after a large output instead would
+// make every such parse fault them in again, at several times the cost of the parse.
+constexpr std::size_t kThroughScratchUpTo = ScratchArrays::kSmallestLayout;
 
 // The capacities that hold exactly what a parse stored.
 Capacities counts_of(const Beatmap& r) {
@@ -97,7 +97,6 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
     copy_elements(parsed.PathSegments, r.PathSegments);
     copy_elements(parsed.ControlPoints, r.ControlPoints);
     copy_elements(parsed.VelocityPresets, r.VelocityPresets);
-    if (total > kScratchKeptUpTo) scratch->return_pages();
     return result;
   }
 

@@ -52,8 +52,4 @@ void ScratchArrays::release() noexcept {
   laid_out_for_ = 0;
 }
 
-void ScratchArrays::return_pages() noexcept {
-  if (memory_.data()) ::madvise(memory_.data(), memory_.size(), MADV_DONTNEED);
-}
-
 }  // namespace tarn

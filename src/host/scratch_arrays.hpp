@@ -34,8 +34,6 @@ class ScratchArrays {
   // space is left.
   void prepare(std::span<const unsigned char> input, const Beatmap& defaults, Beatmap& r);
 
-  // Gives the pages written so far back to the system (the address space stays reserved).
-  void return_pages() noexcept;
   // Unmaps the memory; the next prepare reserves it again.
   void release() noexcept;
 

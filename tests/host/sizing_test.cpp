@@ -223,7 +223,7 @@ TEST(Sizing, BoundsFollowTheSectionsAndTheLineShapes) {
 }
 
 // A result's survey() is the sizing pass over its input, whether the parse ran it (inputs over
-// 4 MiB) or copied its elements out of the thread's scratch arrays.
+// 1 MiB) or copied its elements out of the thread's scratch arrays.
 TEST(Sizing, AResultsSurveyIsThePassOverItsInput) {
   const std::string large =
       "osu file format v14\n[HitObjects]\n" + repeat("0,0,0,2,0,B|1:1|2:2,1,1\n", 200'000);
