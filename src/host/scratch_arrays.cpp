@@ -1,7 +1,5 @@
 #include "scratch_arrays.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -32,9 +30,10 @@ void ScratchArrays::prepare(std::span<const unsigned char> input, const Beatmap&
                             Beatmap& r) {
   Capacities capacities;
   if (input.size() <= Parser::kLengthBoundsUpTo) {
-    // A new layout only for a longer input than any before (or the first): each one starts on
-    // fresh pages, so the length doubles at least, and it happens a few times at most.
-    if (laid_out_for_ == 0 || input.size() > laid_out_for_) {
+    // A new layout only for a longer input than any before (or the first, or after a reserve
+    // that failed and left no memory): each one starts on fresh pages, so the length doubles at
+    // least, and it happens a few times at most.
+    if (laid_out_for_ == 0 || memory_.data() == nullptr || input.size() > laid_out_for_) {
       const std::size_t length = std::bit_ceil(std::max(input.size(), kSmallestLayout));
       memory_.reserve(layout::total_bytes(capacities_for_length(length), kPage), huge_pages_);
       laid_out_for_ = length;  // once the memory is there
