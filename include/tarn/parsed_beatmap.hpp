@@ -49,8 +49,8 @@ class TARN_API ParsedBeatmap : public BeatmapView {
 
   bool owns_input() const noexcept { return owns_input_; }
   // The sizing pass over the input (tarn::survey(input())): the bounds it gives every array, line
-  // and header counts. Run on each call, unless the parse ran it (inputs over 1 MiB); for
-  // looks_like_beatmap() alone, the member of that name reads far less.
+  // and header counts. Run on each call (so, for a borrowed input, only while its bytes are alive),
+  // unless the parse ran it (inputs over 1 MiB); looks_like_beatmap() alone reads far less.
   Survey survey() const noexcept;
 
  private:
