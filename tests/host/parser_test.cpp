@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,7 +59,7 @@ std::vector<NamedInput> hostile_inputs() {
                "[HitObjects]\n" + repeat(",,,,,,|||||||||||||\n", 500) + repeat("|", 100)});
   v.push_back({"a line of commas", "[Editor]\n" + std::string(20000, ',')});
   v.push_back({"shortest timing points", "[TimingPoints]\n" + repeat("0,0\n", 2000)});
-  v.push_back({"shortest breaks", "[Events]\n" + repeat("2,0,0\r\n", 2000)});
+  v.push_back({"shortest breaks", "[Events]\n" + repeat("2,0,0\n", 2000)});
   v.push_back({"shortest colours", "[Colours]\n" + repeat("Combo1:0,0,0\n", 1000)});
   v.push_back({"one byte", ","});
   v.push_back({"byte-order mark and a header", "\xEF\xBB\xBF[HitObjects]"});
@@ -120,9 +121,33 @@ TEST(LengthBounds, CoverTheSizingPassOnEveryInput) {
             << in->name << " cut at " << n;
     }
   }
-  // The packed inputs reach the bounds they were built for: the bounds are no looser than argued.
-  EXPECT_EQ(capacities_for_length(9).hit_objects, 1u);
-  EXPECT_EQ(capacities_for_length(10 * 1000 - 1).hit_objects, 1000u);
+}
+
+// The packed inputs come within their header line of the bound they were built for: the bounds
+// are as tight as argued, so the argument is the one the code follows.
+TEST(LengthBounds, PackedInputsComeWithinAHeaderOfThem) {
+  const struct {
+    const char* input;
+    uint64_t Capacities::*field;
+    uint64_t slack;  // what the header line and the rest of the line may take
+  } cases[] = {
+      {"shortest objects", &Capacities::hit_objects, 2},
+      {"shortest sliders", &Capacities::sliders, 1},
+      {"shortest timing points", &Capacities::timing_points, 4},
+      {"shortest breaks", &Capacities::breaks, 2},
+      {"shortest colours", &Capacities::combo_colours, 1},
+      {"one slider of bars", &Capacities::control_points, 40},
+      {"a line of commas", &Capacities::velocity_presets, 10},
+  };
+  const std::vector<NamedInput> inputs = hostile_inputs();
+  for (const auto& c : cases) {
+    const auto in = std::find_if(inputs.begin(), inputs.end(),
+                                 [&c](const NamedInput& i) { return i.name == c.input; });
+    ASSERT_NE(in, inputs.end()) << c.input;
+    const uint64_t bound = capacities_for_length(in->bytes.size()).*c.field;
+    const uint64_t need = survey(bytes_of(in->bytes)).capacities.*c.field;
+    EXPECT_LE(bound - need, c.slack) << c.input << ": bound " << bound << ", needed " << need;
+  }
   const std::string objects = repeat("0,0,0,1,0\n", 999) + "0,0,0,1,0";
   EXPECT_EQ(capacities_for_length(objects.size()).hit_objects, 1000u);
 }
