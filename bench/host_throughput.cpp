@@ -2,7 +2,7 @@
 //
 //   tarn_bench_host PASSES FILE...
 //     For bench/python_bench.py: every file is read into memory first, then parsed through
-//     Engine::parse_borrowed (sizing pass and arrays included, as for any host user), PASSES times
+//     Engine::parse_borrowed (sizing and arrays included, as for any host user), PASSES times
 //     over all files; the fastest pass counts. Prints: bytes=N files=N best_seconds=S ...
 //
 //   tarn_bench_host --pipeline PASSES DIR...
@@ -11,9 +11,16 @@
 //       borrowed   Engine::parse_borrowed on the same bytes in memory;
 //       parse_file tarn::parse_file on the files, reading included (page cache warm: one pass
 //                  runs before timing starts).
-//       survey     the sizing pass alone on the same bytes (part of both host modes).
-//     Prints the best pass of each in MB/s with the spread over the passes (slowest..fastest), and
-//     each host mode's best as a fraction of the engine's.
+//       parser     tarn::Parser::parse_file on the files, one Parser kept for the whole run
+//                  (reading included; no sizing pass, arrays and file buffer reused).
+//       read       reading the files alone (open, one read into a kept buffer, close): what the
+//                  file modes add to the engine at least.
+//     Prints the best pass of each in MB/s with the spread over the passes (slowest..fastest),
+//     each host mode's best as a fraction of the engine's, and the most a mode that reads the
+//     files can reach on that scale: engine time / (engine time + read time).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,6 +104,22 @@ struct KeptArrays {
   }
 };
 
+// Reads a whole file into `buffer` (grown to fit, never shrunk); returns its size.
+std::size_t read_into(const std::filesystem::path& path, std::vector<unsigned char>& buffer) {
+  const std::size_t size = std::filesystem::file_size(path);
+  if (buffer.size() < size) buffer.resize(size);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer.data() + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return done;
+}
+
 struct Timings {
   std::vector<double> seconds;
   void add(double s) { seconds.push_back(s); }
@@ -109,10 +132,11 @@ int pipeline(int passes, int count, char** directories) {
   const tarn::Beatmap defaults = tarn::ParseOptions{}.defaults;
   std::printf("backend=%s passes=%d (MB/s of the best pass, slowest..fastest pass)\n",
               std::string(tarn::to_string(engine.backend())).c_str(), passes);
-  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %9s %9s\n", "corpus", "files", "MiB",
-              "engine", "parse_borrowed", "parse_file", "survey", "borrowed/", "file/");
-  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %9s %9s\n", "", "", "", "", "", "", "",
-              "engine", "engine");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s %9s\n", "corpus", "files",
+              "MiB", "engine", "parse_borrowed", "parse_file", "Parser::parse_file", "read",
+              "borrowed/", "file/", "parser/", "reading");
+  std::printf("%-12s %6s %8s  %-24s %-24s %-24s %-24s %-24s %9s %9s %9s %9s\n", "", "", "", "", "",
+              "", "", "", "engine", "engine", "engine", "floor");
   for (int d = 0; d < count; ++d) {
     const std::filesystem::path directory = directories[d];
     std::vector<std::filesystem::path> paths;
@@ -126,10 +150,16 @@ int pipeline(int passes, int count, char** directories) {
       files.emplace_back(tarn::Buffer::copy_of(tarn::Buffer::read_file(path).bytes()));
       bytes += files.back().input.size();
     }
-    uint64_t engine_objects = 0, borrowed_objects = 0, file_objects = 0;
-    for (const auto& path : paths) tarn::parse_file(path);  // page cache and caches warm
-    Timings engine_only, borrowed, from_file, sizing;
-    uint64_t lines = 0;
+    uint64_t engine_objects = 0, borrowed_objects = 0, file_objects = 0, parser_objects = 0;
+    tarn::Parser parser(engine);
+    for (const auto& path : paths) {  // page cache and caches warm
+      tarn::parse_file(path);
+      parser.parse_file(path);
+    }
+    Timings engine_only, borrowed, from_file, kept_parser, reading;
+    std::vector<unsigned char> read_buffer;
+    for (const auto& path : paths) read_into(path, read_buffer);  // the buffer at its largest
+    std::size_t bytes_read = 0;
     for (int pass = 0; pass < passes; ++pass) {
       auto start = Clock::now();
       for (KeptArrays& file : files) engine_objects += file.parse(engine.descriptor(), defaults);
@@ -142,10 +172,14 @@ int pipeline(int passes, int count, char** directories) {
       for (const auto& path : paths) file_objects += engine.parse_file(path).hit_objects().size();
       from_file.add(seconds_since(start));
       start = Clock::now();
-      for (const KeptArrays& file : files) lines += tarn::survey(file.input.bytes()).lines;
-      sizing.add(seconds_since(start));
+      for (const auto& path : paths) parser_objects += parser.parse_file(path).hit_objects().size();
+      kept_parser.add(seconds_since(start));
+      start = Clock::now();
+      for (const auto& path : paths) bytes_read += read_into(path, read_buffer);
+      reading.add(seconds_since(start));
     }
-    if (lines == 0 || engine_objects != borrowed_objects || engine_objects != file_objects) {
+    if (bytes_read != bytes * passes || engine_objects != borrowed_objects ||
+        engine_objects != file_objects || engine_objects != parser_objects) {
       std::fprintf(stderr, "%s: the modes disagree on the hit objects\n", directory.c_str());
       return 1;
     }
@@ -156,11 +190,14 @@ int pipeline(int passes, int count, char** directories) {
                     mb / t.best());
       return std::string(text);
     };
-    std::printf("%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %8.0f%% %8.0f%%\n",
+    std::printf("%-12s %6zu %8.1f  %-24s %-24s %-24s %-24s %-24s %8.0f%% %8.0f%% %8.0f%% %8.0f%%\n",
                 directory.filename().c_str(), files.size(), static_cast<double>(bytes) / (1 << 20),
                 rate(engine_only).c_str(), rate(borrowed).c_str(), rate(from_file).c_str(),
-                rate(sizing).c_str(), 100 * engine_only.best() / borrowed.best(),
-                100 * engine_only.best() / from_file.best());
+                rate(kept_parser).c_str(), rate(reading).c_str(),
+                100 * engine_only.best() / borrowed.best(),
+                100 * engine_only.best() / from_file.best(),
+                100 * engine_only.best() / kept_parser.best(),
+                100 * engine_only.best() / (engine_only.best() + reading.best()));
   }
   return 0;
 }

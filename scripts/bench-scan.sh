@@ -9,7 +9,8 @@
 #
 # Prints, in MB/s of input (1 MB = 10^6 bytes):
 #   - the host benchmark on the same files, one thread (bench/host_throughput.cpp): the engine
-#     alone on bytes in memory with its arrays kept, parse_borrowed, parse_file, the sizing pass;
+#     alone on bytes in memory with its arrays kept, parse_borrowed, parse_file,
+#     Parser::parse_file, reading alone and the floor it sets;
 #   - `tarn scan -j 1` and `tarn scan -j 2`, whole command (start-up, directory walk, reading and
 #     parsing), RUNS runs each (default 5), alternated with one more pass of the engine alone so
 #     that all three are sampled under the same load: best, slowest..fastest, and for the scans

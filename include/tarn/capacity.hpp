@@ -1,4 +1,5 @@
-// Output-array capacities that are always enough, derived from one cheap pass over the input.
+// Output-array capacities that are always enough: derived from one cheap pass over the input, or
+// (further down) from its length alone.
 //
 // The engine stores no more elements than the capacities it is given and counts the rest as
 // errors. These bounds are safe upper bounds, never guesses: for each array, every element it
@@ -53,5 +54,37 @@ struct Survey {
 };
 
 TARN_API Survey survey(std::span<const unsigned char> input) noexcept;
+
+// survey(input).looks_like_beatmap() without the whole pass: the lines are walked only up to the
+// first section header or preamble version line (nearly always the first line).
+TARN_API bool looks_like_beatmap(std::span<const unsigned char> input) noexcept;
+
+// Capacities that are enough for every input of `length` bytes whatever they hold: each bound
+// above, taken at its largest over all inputs of that length, so no pass over the input is needed.
+// They are far above what real files need (a few tens of output bytes per input byte in all), so
+// they suit memory of which only the pages written cost anything (tarn::Parser reserves address
+// space for them and sizes exactly, with the sizing pass, above Parser::kLengthBoundsUpTo).
+//
+// Why each is at least survey(input).capacities for every input of `length` bytes:
+//   - a count of lines of at least k bytes: the lines are disjoint and each but the last is
+//     followed by at least one line-end byte, so n of them need n*k + (n-1) bytes, and
+//     n <= (length + 1) / (k + 1). (The byte-order mark only takes bytes away.)
+//   - control points count "|" bytes of slider lines: at most one per byte.
+//   - path segments are sliders + bars / 2, over slider lines that hold at least 6 commas each
+//     besides their bars: bars + 6 * sliders <= length, so sliders + bars / 2 <= length / 2.
+//   - velocity presets: the most commas + 1 of one line, at most length + 1, and at least 3.
+constexpr Capacities capacities_for_length(uint64_t length) noexcept {
+  const auto lines_of_at_least = [length](uint64_t bytes) { return (length + 1) / (bytes + 1); };
+  Capacities c;
+  c.hit_objects = lines_of_at_least(9);     // "0,0,0,1,0"
+  c.sliders = lines_of_at_least(13);        // "0,0,0,2,0,B,1"
+  c.timing_points = lines_of_at_least(3);   // "0,0"
+  c.breaks = lines_of_at_least(5);          // "2,0,0"
+  c.combo_colours = lines_of_at_least(12);  // "Combo1:0,0,0"
+  c.control_points = length;
+  c.path_segments = length / 2;
+  c.velocity_presets = length + 1 > 3 ? length + 1 : 3;
+  return c;
+}
 
 }  // namespace tarn

@@ -55,9 +55,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "tarn/beatmap_view.hpp"
 #include "tarn/engine.h"
 #include "tarn/export.hpp"
-#include "tarn/parsed_beatmap.hpp"
 
 namespace tarn {
 
@@ -145,8 +145,8 @@ TARN_API std::vector<DerivedObject> derive_objects(const Beatmap& map);
 // is written.
 TARN_API void derive_objects(const Beatmap& map, std::span<DerivedObject> out);
 
-// The same for a parse result.
-TARN_API std::vector<DerivedObject> derive_objects(const ParsedBeatmap& map);
-TARN_API void derive_objects(const ParsedBeatmap& map, std::span<DerivedObject> out);
+// The same for a parse result (a ParsedBeatmap, or a view from a Parser).
+TARN_API std::vector<DerivedObject> derive_objects(const BeatmapView& map);
+TARN_API void derive_objects(const BeatmapView& map, std::span<DerivedObject> out);
 
 }  // namespace tarn

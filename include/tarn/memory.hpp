@@ -8,6 +8,13 @@
 // When a thread ends, its blocks (and those given back after) go to a reserve for the threads
 // that parse later (at most kMaxReservedBlocks blocks and kMaxBytes bytes, process-wide); a parse
 // takes from the reserve only when its own thread's cache has no block large enough.
+//
+// Each parsing thread also keeps scratch arrays: inputs up to 1 MiB are parsed into them and their
+// elements copied into a block of exactly their size. The scratch is address space of which only
+// the pages written are backed: for each array, as much as the most elements of that kind one
+// parse on the thread has stored (a map of 1 MB stores about 1.7 MB in all; nothing an input of
+// 1 MiB can hold takes more than about 50 MiB in all arrays together). When a thread ends, its
+// scratch goes to a reserve of at most 4 for the threads that parse later.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +44,8 @@ TARN_API CachedMemory cached_memory() noexcept;
 // What the reserve of ended threads' blocks holds now.
 TARN_API CachedMemory reserved_memory() noexcept;
 
-// Gives the calling thread's cached blocks, and the reserve's, back to the system (results alive
-// are unaffected).
+// Gives the calling thread's cached blocks and scratch arrays, and the reserves', back to the
+// system (results alive are unaffected).
 TARN_API void release_cached_memory() noexcept;
 
 }  // namespace tarn

@@ -4,9 +4,12 @@
 //   tarn::ParsedBeatmap map = tarn::parse_file("song.osu");
 //   for (const tarn::HitObject& o : map.hit_objects()) ...
 //
+// For loops over many files, tarn::Parser (tarn/parser.hpp) reuses its memory from file to file.
+//
 // The C ABI of the engine itself is tarn/engine.h.
 #pragma once
 
+#include "tarn/beatmap_view.hpp"
 #include "tarn/buffer.hpp"
 #include "tarn/capacity.hpp"
 #include "tarn/derived.hpp"
@@ -15,4 +18,5 @@
 #include "tarn/error.hpp"
 #include "tarn/memory.hpp"
 #include "tarn/parsed_beatmap.hpp"
+#include "tarn/parser.hpp"
 #include "tarn/reported_lines.hpp"

@@ -55,7 +55,7 @@ py::dict summary(const ParsedBeatmap& map) {
   const RecordFields& b = map.record();
   py::dict d;
   d["bytes"] = map.input().size();
-  d["beatmap"] = map.survey().looks_like_beatmap();
+  d["beatmap"] = map.looks_like_beatmap();
   d["FormatVersion"] = b.FormatVersion;
   d["Title"] = decode_text(map.title());
   d["Artist"] = decode_text(map.artist());

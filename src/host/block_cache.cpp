@@ -16,6 +16,7 @@
 #include "block_owner.hpp"
 #include "block_set.hpp"
 #include "tarn/memory.hpp"
+#include "thread_scratch.hpp"
 
 namespace tarn::blocks {
 namespace {
@@ -225,6 +226,7 @@ CachedMemory reserved_memory() noexcept {
 void release_cached_memory() noexcept {
   if (blocks::ThreadCache* cache = blocks::thread_cache()) cache->clear();
   if (blocks::Reserve* reserve = blocks::reserve()) reserve->clear();
+  scratch::release_this_thread_and_reserve();
 }
 
 }  // namespace tarn

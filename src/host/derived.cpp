@@ -282,7 +282,7 @@ namespace {
 
 // The parts of a result's record the pass reads. The pass only reads, so handing it the result's
 // const elements through the record's (non-const) array pointers is safe.
-Beatmap arrays_of(const ParsedBeatmap& map) {
+Beatmap arrays_of(const BeatmapView& map) {
   Beatmap b{};
   b.SliderMultiplier = map->SliderMultiplier;
   b.TimingPoints = {const_cast<TimingPoint*>(map.timing_points().data()),
@@ -296,11 +296,11 @@ Beatmap arrays_of(const ParsedBeatmap& map) {
 
 }  // namespace
 
-std::vector<DerivedObject> derive_objects(const ParsedBeatmap& map) {
+std::vector<DerivedObject> derive_objects(const BeatmapView& map) {
   return derive_objects(arrays_of(map));
 }
 
-void derive_objects(const ParsedBeatmap& map, std::span<DerivedObject> out) {
+void derive_objects(const BeatmapView& map, std::span<DerivedObject> out) {
   derive_objects(arrays_of(map), out);
 }
 

@@ -32,6 +32,8 @@ Beatmap default_record() noexcept {
 
 void ParsedBeatmap::ArenaRelease::operator()(std::byte* p) const noexcept { blocks::give_back(p); }
 
+Survey ParsedBeatmap::survey() const noexcept { return survey_ ? *survey_ : tarn::survey(input_); }
+
 ParsedBeatmap::ParsedBeatmap() noexcept = default;
 ParsedBeatmap::ParsedBeatmap(ParsedBeatmap&&) noexcept = default;
 ParsedBeatmap& ParsedBeatmap::operator=(ParsedBeatmap&&) noexcept = default;

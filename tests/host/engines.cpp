@@ -28,7 +28,7 @@ ReferenceParse parse_with_room(const Engine& engine, std::string_view text, Pars
 // Beatmap alone, so its Beatmap is its first byte.
 static_assert(std::is_standard_layout_v<RecordFields> && sizeof(RecordFields) == sizeof(Beatmap));
 
-Beatmap engine_record_of(const ParsedBeatmap& map) {
+Beatmap engine_record_of(const BeatmapView& map) {
   Beatmap b;
   std::memcpy(&b, &map.record(), sizeof b);
   const auto array = [](auto span) {

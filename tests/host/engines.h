@@ -59,8 +59,9 @@ struct ReferenceParse {
 ReferenceParse parse_with_room(const Engine& engine, std::string_view text,
                                ParseFlags flags = ParseAllSections | ContinuePastUnknownSections);
 
-// The engine's record as a ParsedBeatmap holds it, rebuilt from the public accessors for the
-// record comparison: the fields from record(), the arrays from the spans (never written).
-Beatmap engine_record_of(const ParsedBeatmap& map);
+// The engine's record as a ParsedBeatmap or a Parser's view holds it, rebuilt from the public
+// accessors for the record comparison: the fields from record(), the arrays from the spans (never
+// written).
+Beatmap engine_record_of(const BeatmapView& map);
 
 }  // namespace tarn::test

@@ -70,7 +70,7 @@ class RemoveLargeFile : public ::testing::Environment {
 };
 const auto* const remove_large_file = ::testing::AddGlobalTestEnvironment(new RemoveLargeFile);
 
-InputSpan span_of(const ParsedBeatmap& map) { return {map.input().data(), map.input().size()}; }
+InputSpan span_of(const BeatmapView& map) { return {map.input().data(), map.input().size()}; }
 
 TEST(LargeFile, EveryWayOfReadingGivesTheSameRecord) {
   const LargeFile& file = large_file();
@@ -90,9 +90,22 @@ TEST(LargeFile, EveryWayOfReadingGivesTheSameRecord) {
     // Reading into fresh memory is the slow way in; once is enough.
     if (&engine == &runnable_engines().front())
       ways.push_back(engine.parse(Buffer::read_file(file.path)));
+    // A Parser maps it too, and above Parser::kLengthBoundsUpTo sizes it with the sizing pass.
+    Parser parser(engine);
+    const BeatmapView view = parser.parse_file(file.path);
+    EXPECT_EQ(compare_records(engine_record_of(view), span_of(view), engine_record_of(reference),
+                              span_of(reference)),
+              "");
+    EXPECT_EQ(view->HitObjectFastPathCount, reference->HitObjectFastPathCount);
+    // The next input, small, is laid out by its length in the same parser.
+    EXPECT_EQ(parser.parse(std::string_view("[Editor]\nVelocityPresets: 1,2,3,4\n"))
+                  .velocity_presets()
+                  .size(),
+              4u);
     for (const ParsedBeatmap& map : ways) {
       EXPECT_TRUE(map.owns_input());
-      EXPECT_EQ(compare_records(engine_record_of(map), span_of(map), engine_record_of(reference), span_of(reference)),
+      EXPECT_EQ(compare_records(engine_record_of(map), span_of(map), engine_record_of(reference),
+                                span_of(reference)),
                 "");
     }
   }

@@ -222,5 +222,23 @@ TEST(Sizing, BoundsFollowTheSectionsAndTheLineShapes) {
   EXPECT_TRUE(commented.looks_like_beatmap());
 }
 
+// A result's survey() is the sizing pass over its input, whether the parse ran it (inputs over
+// 1 MiB) or copied its elements out of the thread's scratch arrays.
+TEST(Sizing, AResultsSurveyIsThePassOverItsInput) {
+  const std::string large =
+      "osu file format v14\n[HitObjects]\n" + repeat("0,0,0,2,0,B|1:1|2:2,1,1\n", 200'000);
+  for (const std::string* text : {&large, &dense_beatmaps().front()->bytes}) {
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text->data()),
+                                               text->size());
+    const Survey expected = survey(bytes);
+    const Survey got = parse_borrowed(bytes).survey();
+    EXPECT_EQ(got.capacities.hit_objects, expected.capacities.hit_objects);
+    EXPECT_EQ(got.capacities.control_points, expected.capacities.control_points);
+    EXPECT_EQ(got.lines, expected.lines);
+    EXPECT_EQ(got.headers, expected.headers);
+    EXPECT_TRUE(got.version_line);
+  }
+}
+
 }  // namespace
 }  // namespace tarn::test

@@ -1,4 +1,5 @@
-// Measures what the sizing pass costs next to a whole parse, on every runnable engine build.
+// Measures what the sizing pass costs next to a whole parse (parse_borrowed), on every runnable
+// engine build.
 // Usage: tarn_sizing_cost FILE.osu   (best of 5 runs)
 #include <algorithm>
 #include <chrono>
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
         if (survey.capacities.hit_objects < map.hit_objects().size()) return 1;
       }
       std::printf(
-          "%-6s sizing pass %7.0f MB/s, whole parse (sizing, arrays, engine) %7.0f MB/s: "
-          "sizing is %.1f%% of it\n",
+          "%-6s sizing pass %7.0f MB/s, parse_borrowed %7.0f MB/s: the pass would add %.1f%% "
+          "(parse_borrowed runs it only on inputs over 1 MiB)\n",
           std::string(tarn::to_string(backend)).c_str(), megabytes / sizing, megabytes / whole,
           100 * sizing / whole);
     }

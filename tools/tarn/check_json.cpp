@@ -18,7 +18,7 @@ void write_check_json(std::ostream& out, const std::string& path, const ParsedBe
   Json head = Json::object();
   head["path"] = json_text(path);
   head["bytes"] = map.input().size();
-  head["beatmap"] = map.survey().looks_like_beatmap();
+  head["beatmap"] = map.looks_like_beatmap();
   head["FormatVersion"] = map->FormatVersion;
   Json counts = Json::object();
   counts["HitObjects"] = map.hit_objects().size();

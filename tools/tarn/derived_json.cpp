@@ -2,7 +2,7 @@
 
 namespace tarn::tool {
 
-Json derived_json(const ParsedBeatmap& map) {
+Json derived_json(const BeatmapView& map) {
   Json objects = Json::array();
   for (const DerivedObject& d : derive_objects(map)) {
     Json k = Json::object();

@@ -8,6 +8,6 @@
 
 namespace tarn::tool {
 
-Json derived_json(const ParsedBeatmap& map);
+Json derived_json(const BeatmapView& map);
 
 }  // namespace tarn::tool

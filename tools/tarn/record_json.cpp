@@ -7,7 +7,7 @@ Json text_of(StrView v) { return json_text(text(v)); }
 
 Json letter(uint8_t c) { return json_text(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
 
-Json slider_json(const ParsedBeatmap& map, const Slider& s) {
+Json slider_json(const BeatmapView& map, const Slider& s) {
   Json j = Json::object();
   j["FirstPoint"] = s.FirstPoint;
   j["PointCount"] = s.PointCount;
@@ -38,7 +38,7 @@ Json slider_json(const ParsedBeatmap& map, const Slider& s) {
 
 }  // namespace
 
-Json record_json(const ParsedBeatmap& map) {
+Json record_json(const BeatmapView& map) {
   const RecordFields& b = map.record();
   Json j = Json::object();
   j["FormatVersion"] = b.FormatVersion;
@@ -155,7 +155,7 @@ Json record_json(const ParsedBeatmap& map) {
   return j;
 }
 
-KindCounts count_kinds(const ParsedBeatmap& map) {
+KindCounts count_kinds(const BeatmapView& map) {
   // kind_of without a branch per object (circles and sliders alternate with no pattern a branch
   // predictor could learn, and the mispredictions cost several times the rest): the four kind
   // bits of Type packed into four bits, then a table of the kind of their first bit set.

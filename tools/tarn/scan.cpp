@@ -14,7 +14,6 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "file_batch.hpp"
-#include "input_reader.hpp"
 #include "record_json.hpp"
 
 namespace tarn::tool {
@@ -41,7 +40,7 @@ uint64_t path_hash(const std::string& relative) {
   return h;
 }
 
-Json metadata_json(const ParsedBeatmap& map) {
+Json metadata_json(const BeatmapView& map) {
   Json j = Json::object();
   j["FormatVersion"] = map->FormatVersion;
   j["Title"] = json_text(map.title());
@@ -55,7 +54,7 @@ Json metadata_json(const ParsedBeatmap& map) {
 }
 
 // The file's JSON line: its path, then what was parsed or why it could not be read.
-std::string jsonl_line(const std::string& relative, const FileResult& r, const ParsedBeatmap* map) {
+std::string jsonl_line(const std::string& relative, const FileResult& r, const BeatmapView* map) {
   Json line = Json::object();
   line["path"] = json_text(relative);
   if (map) {
@@ -82,17 +81,18 @@ std::string jsonl_line(const std::string& relative, const FileResult& r, const P
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void analyse(const Engine& engine, InputReader& reader, const fs::path& file,
-             const std::string& relative, bool want_jsonl, FileResult& r) {
+// One Parser per worker: the file's bytes and the arrays go where the previous file's were, so
+// neither a sizing pass nor fresh pages are paid per file.
+void analyse(Parser& parser, const fs::path& file, const std::string& relative, bool want_jsonl,
+             FileResult& r) {
   try {
-    const std::span<const unsigned char> input = reader.read(file);
-    r.bytes = input.size();
-    r.readable = true;
     const auto start = std::chrono::steady_clock::now();
-    const ParsedBeatmap map = engine.parse_borrowed(input);
+    const BeatmapView map = parser.parse_file(file);
     r.parse_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.looks_like_beatmap = map.survey().looks_like_beatmap();
+    r.bytes = map.input().size();
+    r.readable = true;
+    r.looks_like_beatmap = map.looks_like_beatmap();
     r.kinds = count_kinds(map);
     r.timing_points = map.timing_points().size();
     r.rejected = map->ErrorCount;
@@ -178,7 +178,9 @@ int run_scan(const ScanOptions& options) {
   std::error_code type_ec;
   const bool jsonl_on_terminal = want_jsonl && fs::is_character_file(options.jsonl, type_ec);
   const auto start = std::chrono::steady_clock::now();
-  std::vector<InputReader> readers(jobs);  // memory each worker keeps from file to file
+  std::vector<Parser> parsers;  // memory each worker keeps from file to file
+  parsers.reserve(jobs);
+  for (unsigned w = 0; w < jobs; ++w) parsers.emplace_back(*engine);
 
   // Report in file order as results arrive.
   ProgressBar progress(files.size(), options.progress, "scanned");
@@ -188,7 +190,7 @@ int run_scan(const ScanOptions& options) {
       files.size(), jobs, progress,
       [&](std::size_t i, unsigned worker) {
         FileResult r;
-        analyse(*engine, readers[worker], files[i].second, files[i].first, want_jsonl, r);
+        analyse(parsers[worker], files[i].second, files[i].first, want_jsonl, r);
         return r;
       },
       [&](std::size_t i, FileResult& r) {
@@ -230,7 +232,7 @@ int run_scan(const ScanOptions& options) {
               engine->path().c_str());
   if (options.shard_count > 1)
     std::printf("shard: %u/%u\n", options.shard_index + 1, options.shard_count);
-  std::printf("throughput: %s/s overall (reading included), %s/s parsing per thread\n",
+  std::printf("throughput: %s/s overall, %s/s reading and parsing per thread\n",
               human_bytes(seconds > 0 ? total.bytes / seconds : 0).c_str(),
               human_bytes(total.parse_seconds > 0 ? total.bytes / total.parse_seconds : 0).c_str());
   std::printf("hit objects: %llu (%llu circles, %llu sliders, %llu spinners, %llu holds)\n",

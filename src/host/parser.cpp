@@ -1,0 +1,100 @@
+// The reusable parser: arrays sized by input length in memory it keeps (scratch_arrays.hpp), file
+// bytes in a kept buffer.
+#include "tarn/parser.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "reservation.hpp"
+#include "scratch_arrays.hpp"
+#include "tarn/error.hpp"
+
+namespace tarn {
+namespace {
+
+// Closes the descriptor on every way out.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+[[noreturn]] void throw_read_error(const std::filesystem::path& path, int error) {
+  const std::error_code os(error, std::generic_category());
+  throw Error(ErrorCode::ReadFailed, path.string() + ": " + os.message(), path, os);
+}
+
+}  // namespace
+
+struct Parser::State {
+  explicit State(const Engine& e) : engine(e) {}
+
+  BeatmapView run(std::span<const unsigned char> bytes, const ParseOptions& options);
+
+  Engine engine;
+  ScratchArrays arrays{/*huge_pages=*/true};
+  Reservation file_bytes;  // Buffer::kMapFrom bytes, for files read whole
+  Buffer other;            // a mapped file, or a pipe or device read to its end
+  BeatmapView view;
+};
+
+BeatmapView Parser::State::run(std::span<const unsigned char> bytes, const ParseOptions& options) {
+  Beatmap& r = view.engine_record();
+  arrays.prepare(bytes, options.defaults, r);
+  engine.descriptor().parse(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &r, options.flags,
+                            0);
+  view.input_ = bytes;
+  view.backend_ = engine.backend();
+  return view;
+}
+
+Parser::Parser(const Engine& engine) : state_(std::make_unique<State>(engine)) {}
+Parser::Parser(Parser&&) noexcept = default;
+Parser& Parser::operator=(Parser&&) noexcept = default;
+Parser::~Parser() = default;
+
+const Engine& Parser::engine() const noexcept { return state_->engine; }
+
+BeatmapView Parser::parse(std::span<const unsigned char> bytes, const ParseOptions& options) {
+  return state_->run(bytes, options);
+}
+
+BeatmapView Parser::parse(std::string_view text, const ParseOptions& options) {
+  return state_->run({reinterpret_cast<const unsigned char*>(text.data()), text.size()}, options);
+}
+
+BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOptions& options) {
+  State& s = *state_;
+  s.other = Buffer{};
+  OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) >= Buffer::kMapFrom) {
+    // Large files are mapped, pipes and devices read to their end, and every failure reported
+    // with Buffer's own messages.
+    s.other = Buffer::open_file(path);
+    return s.run(s.other.bytes(), options);
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  // Huge pages where the system allows them: the buffer is made ready with one fault, not one
+  // per 4 KiB of the largest file.
+  s.file_bytes.reserve(Buffer::kMapFrom, /*huge_pages=*/true);
+  auto* const data = reinterpret_cast<unsigned char*>(s.file_bytes.data());
+  // One read of the whole size; the loop continues only after a short read.
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(file.fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw_read_error(path, errno);
+    if (n == 0) break;  // the file shrank meanwhile: keep what was there
+    done += static_cast<std::size_t>(n);
+  }
+  return s.run({data, done}, options);
+}
+
+}  // namespace tarn
