@@ -1,5 +1,6 @@
 #include "batch.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -37,7 +38,8 @@ class Batch {
         engine_(engine),
         options_(std::move(options)),
         policy_(policy),
-        window_(std::size_t{4} * threads) {
+        window_(std::size_t{4} * threads),
+        run_(std::size_t{2} * threads) {
     const unsigned workers = static_cast<unsigned>(
         std::min<std::size_t>(threads, std::max<std::size_t>(1, paths_.size())));
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
@@ -51,15 +53,26 @@ class Batch {
   py::object next() {
     if (closed_ || consumed_ >= paths_.size()) throw py::stop_iteration();
     Slot slot;
+    bool wake_workers;
     {
       py::gil_scoped_release unlocked;
       std::unique_lock lock(mutex_);
-      finished_.wait(lock, [&] { return slots_[consumed_].done; });
+      if (!slots_[consumed_].done) {
+        // Asleep, it waits for a run of files rather than the next one, so that it is woken
+        // once per run rather than once per file (a wake-up is a system call and a switch of
+        // threads each time, which the workers' cores pay for).
+        wanted_end_ = std::min(paths_.size(), consumed_ + run_);
+        consumer_waiting_ = true;
+        finished_.wait(lock, [&] { return wanted_done(); });
+        consumer_waiting_ = false;
+      }
       slot = std::move(slots_[consumed_]);
       slots_[consumed_] = Slot{};
       ++consumed_;
+      wake_workers = workers_waiting_ != 0;
     }
-    claimable_.notify_all();
+    // Only for a worker that sleeps: one a window ahead of the consumer.
+    if (wake_workers) claimable_.notify_all();
     if (slot.error) {
       if (policy_ == ErrorPolicy::Raise) {
         close();  // the batch ends at the first unreadable file
@@ -85,14 +98,27 @@ class Batch {
   }
 
  private:
+  // Every file from the next one for Python up to wanted_end_ is parsed (mutex_ held).
+  bool wanted_done() const {
+    for (std::size_t i = consumed_; i < wanted_end_; ++i) {
+      if (!slots_[i].done) return false;
+    }
+    return true;
+  }
+
   void work() {
     for (;;) {
       std::size_t i;
       {
         std::unique_lock lock(mutex_);
-        claimable_.wait(lock, [&] {
+        const auto may_claim = [&] {
           return stopping_ || next_ >= paths_.size() || next_ < consumed_ + window_;
-        });
+        };
+        if (!may_claim()) {
+          ++workers_waiting_;
+          claimable_.wait(lock, may_claim);
+          --workers_waiting_;
+        }
         if (stopping_ || next_ >= paths_.size()) return;
         i = next_++;
       }
@@ -105,11 +131,13 @@ class Batch {
         slot.error.emplace(ErrorCode::ReadFailed, e.what(), paths_[i]);
       }
       slot.done = true;
+      bool wake_consumer;
       {
         std::lock_guard lock(mutex_);
         slots_[i] = std::move(slot);
+        wake_consumer = consumer_waiting_ && i < wanted_end_ && wanted_done();
       }
-      finished_.notify_all();
+      if (wake_consumer) finished_.notify_one();
     }
   }
 
@@ -119,11 +147,15 @@ class Batch {
   const ParseOptions options_;
   const ErrorPolicy policy_;
   const std::size_t window_;
+  const std::size_t run_;  // files a sleeping consumer waits for (within the window)
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable claimable_, finished_;
-  std::size_t next_ = 0;      // the next file a worker takes
-  std::size_t consumed_ = 0;  // the next file handed to Python
+  std::size_t next_ = 0;           // the next file a worker takes
+  std::size_t consumed_ = 0;       // the next file handed to Python
+  bool consumer_waiting_ = false;  // next() sleeps until the files up to wanted_end_ are done
+  std::size_t wanted_end_ = 0;
+  unsigned workers_waiting_ = 0;  // workers asleep until the window moves
   bool stopping_ = false;
   bool closed_ = false;  // only touched with the GIL held
 };
