@@ -82,6 +82,23 @@ inline bool store_hit_object(Beatmap* out, HitObjectCounts* counts, const HitObj
   return true;
 }
 
+// The slot at the running count, with the fields a fast-read object stores as read: position,
+// type, hit sound, start time (the time offset added), slider index and hit sample. The stores
+// below complete it by kind, as store_hit_object does.
+inline HitObject* fill_next_slot(Beatmap* out, const HitObjectCounts* counts, float x, float y,
+                                 int32_t type, int32_t hit_sound, double start,
+                                 int32_t slider_index, StrView hit_sample) {
+  HitObject* slot = out->HitObjects.data + counts->hit_objects;
+  slot->X = x;
+  slot->Y = y;
+  slot->Type = type;
+  slot->HitSound = hit_sound;
+  slot->Time = start;
+  slot->SliderIndex = slider_index;
+  slot->HitSample = hit_sample;
+  return slot;
+}
+
 // A circle whose fields a fast reader has read, written straight into its slot: the same object
 // store_hit_object completes from them, without building it first. Returns false, storing
 // nothing, when HitObjects is full.
@@ -89,61 +106,41 @@ inline bool store_circle(Beatmap* out, HitObjectCounts* counts, float x, float y
                          int32_t hit_sound, double time, StrView hit_sample, int32_t time_offset,
                          bool* previous_spinner) {
   if (!has_room_for_hit_object(out, counts)) return false;
-  HitObject* slot = out->HitObjects.data + counts->hit_objects;
   const double start = time + static_cast<double>(time_offset);
-  slot->X = x;
-  slot->Y = y;
-  slot->Type = type;
-  slot->HitSound = hit_sound;
-  slot->Time = start;
+  HitObject* slot = fill_next_slot(out, counts, x, y, type, hit_sound, start, -1, hit_sample);
   slot->EndTime = start;
-  slot->SliderIndex = -1;
   set_combo(slot, counts->hit_objects == 0, *previous_spinner);
-  slot->HitSample = hit_sample;
   ++counts->hit_objects;
   *previous_spinner = false;
   return true;
 }
 
 // A hold whose fields a fast reader has read and whose tail read_hold_tail has read (end_time as
-// written, hit_sample), written straight into its slot: the object store_hit_object completes from
-// them. The caller has checked the room.
+// written, hit_sample), written straight into its slot. The caller has checked the room.
 inline void store_hold(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
                        int32_t hit_sound, double time, double end_time, StrView hit_sample,
                        int32_t time_offset, bool* previous_spinner) {
-  HitObject* slot = out->HitObjects.data + counts->hit_objects;
   const double start = time + static_cast<double>(time_offset);
-  slot->X = x;
-  slot->Y = y;
-  slot->Type = type;
-  slot->HitSound = hit_sound;
-  slot->Time = start;
+  HitObject* slot = fill_next_slot(out, counts, x, y, type, hit_sound, start, -1, hit_sample);
   slot->EndTime = std::max(end_time + static_cast<double>(time_offset), start);
-  slot->SliderIndex = -1;
   slot->NewCombo = 0;
   slot->ComboOffset = 0;
-  slot->HitSample = hit_sample;
   ++counts->hit_objects;
   *previous_spinner = false;
 }
 
 // A slider whose fields a fast reader has read and whose tail read_slider_tail has stored (which
-// gave slider_index and hit_sample), written straight into its slot: the object store_hit_object
-// completes from them. The caller has checked the room before the tail stored anything.
+// gave slider_index and hit_sample), written straight into its slot. The caller has checked the
+// room before the tail stored anything.
 inline void store_slider(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
                          int32_t hit_sound, double time, int32_t slider_index, StrView hit_sample,
                          int32_t time_offset, bool* previous_spinner) {
-  HitObject* slot = out->HitObjects.data + counts->hit_objects;
-  slot->X = x;
-  slot->Y = y;
-  slot->Type = type;
-  slot->HitSound = hit_sound;
-  slot->Time = time + static_cast<double>(time_offset);
+  HitObject* slot =
+      fill_next_slot(out, counts, x, y, type, hit_sound, time + static_cast<double>(time_offset),
+                     slider_index, hit_sample);
   // A slider's end needs the timing points, which this library does not combine.
   slot->EndTime = 0.0;
-  slot->SliderIndex = slider_index;
   set_combo(slot, counts->hit_objects == 0, *previous_spinner);
-  slot->HitSample = hit_sample;
   ++counts->hit_objects;
   *previous_spinner = false;
 }
