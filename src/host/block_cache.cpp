@@ -10,6 +10,9 @@
 // loaded machine in alternating runs.
 #include "block_cache.hpp"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <mutex>
 #include <new>
 
@@ -35,8 +38,22 @@ Header& header(std::byte* block) noexcept {
   return *std::launder(reinterpret_cast<Header*>(block - kHeader));
 }
 
+// From this size on, a block's memory is advised onto 2 MiB pages where the system allows it:
+// such blocks (the arrays of inputs of several megabytes) come as fresh pages, and one fault per
+// 4 KiB page then costs several times the parse. At most 2 MiB a block is backed without being
+// used (the partly used huge page at the end of an array), a small part of a block this large.
+constexpr std::size_t kHugePageBlock = std::size_t{16} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 std::byte* allocate(std::size_t usable, Owner* owner) {
   auto* base = static_cast<std::byte*>(::operator new (kHeader + usable, std::align_val_t{kAlign}));
+  if (usable >= kHugePageBlock) {
+    // The whole 2 MiB pages inside the block; advice only, nothing changes where it is refused.
+    const auto first = (reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto last =
+        (reinterpret_cast<std::uintptr_t>(base) + kHeader + usable) & ~(kHugePage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
   new (base) Header{usable, owner, nullptr};
   if (owner) owner->acquire();
   return base + kHeader;

@@ -131,7 +131,9 @@ Buffer Buffer::map_file(const std::filesystem::path& path) {
 }
 
 Buffer Buffer::map_open_file(int fd, std::size_t size, const std::filesystem::path& path) {
-  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  // The page tables are filled in one call: faulting the pages in one at a time as the parse
+  // reaches them cost more than the parse of a large file (with the file in the page cache).
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (p == MAP_FAILED) throw_open_error(path, last_os_error());
   ::madvise(p, size, MADV_SEQUENTIAL);
   Buffer buffer;
