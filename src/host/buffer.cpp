@@ -77,7 +77,9 @@ Buffer Buffer::read_file(const std::filesystem::path& path) {
 Buffer Buffer::read_open_file(int fd, bool regular, std::size_t expected,
                               const std::filesystem::path& path) {
   std::size_t size = 0;
-  if (regular) {
+  // A regular file of no reported size may still have bytes (as the files of /proc have): it is
+  // read to its end like a pipe.
+  if (regular && expected != 0) {
     CachedBlock block = take_cached(expected);
     // One read of the whole size; the loop only continues after a short read (signals, or files
     // larger than one read can return).

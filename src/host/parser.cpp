@@ -73,10 +73,10 @@ BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOpt
   s.other = Buffer{};
   OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 ||
       static_cast<std::size_t>(st.st_size) >= Buffer::kMapFrom) {
-    // Large files are mapped, pipes and devices read to their end, and every failure reported
-    // with Buffer's own messages.
+    // Large files are mapped; pipes, devices and files of no reported size (as /proc reports its
+    // files) read to their end; every failure reported with Buffer's own messages.
     s.other = Buffer::open_file(path);
     return s.run(s.other.bytes(), options);
   }

@@ -274,6 +274,20 @@ TEST(Parser, ReadsFilesIntoItsOwnMemory) {
   }
 }
 
+// Files whose size the system reports as 0 (as /proc reports its files) are read to their end, as
+// Buffer::open_file reads them, not taken as empty.
+TEST(Parser, ReadsFilesOfUnknownSizeToTheirEnd) {
+  const fs::path file = "/proc/version";
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) != 0) {
+    GTEST_SKIP() << "no /proc/version reported with size 0";
+  }
+  Parser parser;
+  const std::size_t size = parser.parse_file(file).input().size();
+  EXPECT_GT(size, 0u);
+  EXPECT_EQ(size, Buffer::open_file(file).size());
+}
+
 TEST(Parser, ReportsUnreadableFilesAndGoesOn) {
   TempDirectory directory;
   const fs::path file = directory.write("a.osu", "osu file format v14\n[HitObjects]\n1,1,1,1,0\n");

@@ -227,6 +227,17 @@ TEST(ToolCheck, ExitStatusSaysCleanRejectedOrUnreadable) {
   EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(bad)).status, 1);
 }
 
+// A file the system reports with size 0 (as /proc reports its files) is read to its end.
+TEST(ToolCheck, ReadsFilesOfUnknownSizeToTheirEnd) {
+  std::error_code ec;
+  if (!fs::is_regular_file("/proc/version", ec) || fs::file_size("/proc/version", ec) != 0) {
+    GTEST_SKIP() << "no /proc/version reported with size 0";
+  }
+  const ToolRun run = tarn("check --json /proc/version");
+  EXPECT_EQ(run.out.find("\"bytes\":0,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"bytes\":"), std::string::npos) << run.out;
+}
+
 // Lines 4, 7 and 9 are rejected; line 6 is an unhandled event line whose text is not UTF-8.
 constexpr std::string_view kCheckFixture =
     "osu file format v14\n"

@@ -14,10 +14,11 @@ std::span<const unsigned char> InputReader::read(const std::filesystem::path& pa
   other_ = Buffer{};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 ||
       static_cast<std::size_t>(st.st_size) >= Buffer::kMapFrom) {
     if (fd >= 0) ::close(fd);
-    // Large files, pipes and devices, and every failure with its usual message.
+    // Large files, pipes and devices, files of no reported size (read to their end), and every
+    // failure with its usual message.
     other_ = Buffer::open_file(path);
     return other_.bytes();
   }
