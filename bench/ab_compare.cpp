@@ -22,9 +22,7 @@ double time_pass(const tarn::EngineDescriptor* engine, const tarn::bench::Input&
                  const tarn::Beatmap& prepared) {
   const auto start = std::chrono::steady_clock::now();
   for (const tarn::bench::InputFile& file : input.files) {
-    tarn::Beatmap map = prepared;
-    engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
-                  &map, tarn::ParseAllSections, 0);
+    tarn::bench::parse_file(engine, file, prepared);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -55,34 +53,30 @@ int main(int argc, char** argv) {
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 15;
   const tarn::EngineDescriptor* a = tarn::bench::load_engine(argv[1]);
   const tarn::EngineDescriptor* b = tarn::bench::load_engine(argv[2]);
-  for (const tarn::bench::Input& input : tarn::bench::load_inputs(argv[3])) {
-    if (input.name != wanted) continue;
-    const tarn::bench::EngineArrays arrays_a(a, input);
-    const tarn::bench::EngineArrays arrays_b(b, input);
-    best_of(3, a, input, arrays_a.prepared());  // warm caches and clocks
-    best_of(3, b, input, arrays_b.prepared());
-    std::vector<double> ratios, a_rates, b_rates;
-    const double mb = static_cast<double>(input.bytes) / 1e6;
-    for (int round = 0; round < rounds; ++round) {
-      // The order within a round alternates too, so neither build always runs first.
-      double ta, tb;
-      if (round % 2 == 0) {
-        ta = best_of(3, a, input, arrays_a.prepared());
-        tb = best_of(3, b, input, arrays_b.prepared());
-      } else {
-        tb = best_of(3, b, input, arrays_b.prepared());
-        ta = best_of(3, a, input, arrays_a.prepared());
-      }
-      ratios.push_back(ta / tb);
-      a_rates.push_back(mb / ta);
-      b_rates.push_back(mb / tb);
-      std::printf("round %2d: a %7.1f MB/s  b %7.1f MB/s  b/a %.3f\n", round, mb / ta, mb / tb,
-                  ta / tb);
+  const tarn::bench::Input input = tarn::bench::load_input(argv[3], wanted);
+  const tarn::bench::EngineArrays arrays_a(a, input);
+  const tarn::bench::EngineArrays arrays_b(b, input);
+  best_of(3, a, input, arrays_a.prepared());  // warm caches and clocks
+  best_of(3, b, input, arrays_b.prepared());
+  std::vector<double> ratios, a_rates, b_rates;
+  const double mb = static_cast<double>(input.bytes) / 1e6;
+  for (int round = 0; round < rounds; ++round) {
+    // The order within a round alternates too, so neither build always runs first.
+    double ta, tb;
+    if (round % 2 == 0) {
+      ta = best_of(3, a, input, arrays_a.prepared());
+      tb = best_of(3, b, input, arrays_b.prepared());
+    } else {
+      tb = best_of(3, b, input, arrays_b.prepared());
+      ta = best_of(3, a, input, arrays_a.prepared());
     }
-    std::printf("%s: median a %.1f MB/s, b %.1f MB/s; median speed-up of b over a %.3fx\n",
-                input.name.c_str(), median(a_rates), median(b_rates), median(ratios));
-    return 0;
+    ratios.push_back(ta / tb);
+    a_rates.push_back(mb / ta);
+    b_rates.push_back(mb / tb);
+    std::printf("round %2d: a %7.1f MB/s  b %7.1f MB/s  b/a %.3f\n", round, mb / ta, mb / tb,
+                ta / tb);
   }
-  std::fprintf(stderr, "no input named %s in the manifest\n", wanted.c_str());
-  return 1;
+  std::printf("%s: median a %.1f MB/s, b %.1f MB/s; median speed-up of b over a %.3fx\n",
+              input.name.c_str(), median(a_rates), median(b_rates), median(ratios));
+  return 0;
 }

@@ -66,9 +66,7 @@ void run_engine(benchmark::State& state, const EngineDescriptor* engine, const I
   uint64_t errors = 0, objects = 0;
   for (auto _ : state) {
     for (const InputFile& file : input.files) {
-      Beatmap map = arrays.prepared();
-      engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
-                    &map, ParseAllSections, 0);
+      Beatmap map = parse_file(engine, file, arrays.prepared());
       benchmark::DoNotOptimize(map);
       errors += map.ErrorCount;
       objects += map.HitObjects.count;
@@ -207,9 +205,7 @@ bool print_records(const EngineDescriptor* vector, const EngineDescriptor* scala
       const EngineDescriptor* engine = b == 0 ? vector : scalar;
       const EngineArrays arrays(engine, input);
       for (const InputFile& file : input.files) {
-        Beatmap map = arrays.prepared();
-        engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
-                      &map, ParseAllSections, 0);
+        const Beatmap map = parse_file(engine, file, arrays.prepared());
         const uint64_t counts[9] = {
             map.HitObjects.count,    map.Sliders.count,      map.ControlPoints.count,
             map.TimingPoints.count,  map.Breaks.count,       map.ErrorCount,

@@ -17,9 +17,7 @@ extern "C" __attribute__((noinline)) uint64_t tarn_bench_parse_passes(
   uint64_t objects = 0;
   for (int pass = 0; pass < passes; ++pass) {
     for (const tarn::bench::InputFile& file : input->files) {
-      tarn::Beatmap map = *prepared;
-      engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
-                    &map, tarn::ParseAllSections, 0);
+      const tarn::Beatmap map = tarn::bench::parse_file(engine, file, *prepared);
       objects += map.HitObjects.count + map.TimingPoints.count;
     }
   }
@@ -35,17 +33,12 @@ int main(int argc, char** argv) {
   const std::string wanted = argc > 3 ? argv[3] : "realistic";
   const int passes = argc > 4 ? std::atoi(argv[4]) : 1;
   const tarn::EngineDescriptor* engine = tarn::bench::load_engine(argv[1]);
-  for (const tarn::bench::Input& input : tarn::bench::load_inputs(argv[2])) {
-    if (input.name != wanted) continue;
-    const tarn::bench::EngineArrays arrays(engine, input);
-    const uint64_t elements = tarn_bench_parse_passes(engine, &input, &arrays.prepared(), passes);
-    std::printf("input=%s files=%zu bytes=%llu lines=%llu passes=%d elements=%llu\n",
-                input.name.c_str(), input.files.size(),
-                static_cast<unsigned long long>(input.bytes),
-                static_cast<unsigned long long>(input.lines), passes,
-                static_cast<unsigned long long>(elements));
-    return 0;
-  }
-  std::fprintf(stderr, "no input named %s in the manifest\n", wanted.c_str());
-  return 1;
+  const tarn::bench::Input input = tarn::bench::load_input(argv[2], wanted);
+  const tarn::bench::EngineArrays arrays(engine, input);
+  const uint64_t elements = tarn_bench_parse_passes(engine, &input, &arrays.prepared(), passes);
+  std::printf("input=%s files=%zu bytes=%llu lines=%llu passes=%d elements=%llu\n",
+              input.name.c_str(), input.files.size(), static_cast<unsigned long long>(input.bytes),
+              static_cast<unsigned long long>(input.lines), passes,
+              static_cast<unsigned long long>(elements));
+  return 0;
 }

@@ -35,7 +35,11 @@ uint64_t count_lines(const char* data, std::size_t size) {
   return lines + (p < end ? 1 : 0);
 }
 
-std::vector<Input> load_inputs(const std::string& directory) {
+namespace {
+
+// The inputs of <directory>/manifest.txt for which wanted(name) holds, their files read.
+template <typename Wanted>
+std::vector<Input> load_manifest(const std::string& directory, Wanted wanted) {
   std::istringstream manifest(read_file(directory + "/manifest.txt"));
   std::vector<Input> inputs;
   std::string line;
@@ -43,6 +47,7 @@ std::vector<Input> load_inputs(const std::string& directory) {
     std::istringstream fields(line);
     Input input;
     std::getline(fields, input.name, '\t');
+    if (!wanted(input.name)) continue;
     std::string path;
     while (std::getline(fields, path, '\t')) {
       InputFile file{directory + "/" + path, read_file(directory + "/" + path)};
@@ -53,8 +58,22 @@ std::vector<Input> load_inputs(const std::string& directory) {
     if (input.files.empty()) fail("manifest line without files: " + line);
     inputs.push_back(std::move(input));
   }
+  return inputs;
+}
+
+}  // namespace
+
+std::vector<Input> load_inputs(const std::string& directory) {
+  std::vector<Input> inputs = load_manifest(directory, [](const std::string&) { return true; });
   if (inputs.empty()) fail("empty manifest in " + directory);
   return inputs;
+}
+
+Input load_input(const std::string& directory, const std::string& name) {
+  std::vector<Input> inputs =
+      load_manifest(directory, [&name](const std::string& input) { return input == name; });
+  if (inputs.empty()) fail("no input named " + name + " in the manifest");
+  return std::move(inputs.front());
 }
 
 }  // namespace tarn::bench

@@ -24,6 +24,9 @@ struct Input {
 // Reads <directory>/manifest.txt and every file it names. Exits with a message on failure.
 std::vector<Input> load_inputs(const std::string& directory);
 
+// The input of that name alone, only its files read. Exits with a message when there is none.
+Input load_input(const std::string& directory, const std::string& name);
+
 // Lines of a text: its LF bytes, plus one for a last line without a terminator. This is the
 // floor contender's whole job, and the line count every contender's lines/s is based on.
 uint64_t count_lines(const char* data, std::size_t size);

@@ -96,9 +96,7 @@ void EngineArrays::allocate() {
 bool EngineArrays::fits_every_file(const EngineDescriptor* engine, const Input& input) {
   bool fits = true;
   for (const InputFile& file : input.files) {
-    Beatmap map = record_;
-    engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
-                  &map, ParseAllSections, 0);
+    const Beatmap map = parse_file(engine, file, record_);
     auto check = [&](uint64_t count, uint64_t& capacity) {
       if (count >= capacity) {
         capacity *= 2;

@@ -52,4 +52,13 @@ class EngineArrays {
   Beatmap record_{};
 };
 
+// One parse of one file, every section, from a copy of prepared: the record as the engine left it.
+inline Beatmap parse_file(const EngineDescriptor* engine, const InputFile& file,
+                          const Beatmap& prepared) {
+  Beatmap map = prepared;
+  engine->parse(reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(), &map,
+                ParseAllSections, 0);
+  return map;
+}
+
 }  // namespace tarn::bench
