@@ -123,6 +123,21 @@ TEST(MemoryReuse, ResultsDestroyedOnAnotherThread) {
   }
 }
 
+// The blocks now held where held_memory() looks serve the next parses: a small parse takes one of
+// the held_blocks, and every input parsed again from them reads as a fresh parse.
+void expect_next_parses_take_held_blocks(const Engine& engine,
+                                         const std::vector<const NamedInput*>& inputs,
+                                         CachedMemory (*held_memory)(), std::size_t held_blocks) {
+  {
+    const ParsedBeatmap map = engine.parse_borrowed(std::string_view("osu file format v14\n"));
+    EXPECT_EQ(held_memory().blocks, held_blocks - 1);
+  }
+  for (const NamedInput* input : inputs) {
+    const ParsedBeatmap map = engine.parse(Buffer::copy_of(input->bytes));
+    expect_same_as_fresh(engine, map, *input);
+  }
+}
+
 // Results destroyed on a thread that then ends: their blocks wait for the thread that took them,
 // whose next parses take them back.
 TEST(MemoryReuse, BlocksReturnToTheThreadThatTookThem) {
@@ -140,14 +155,7 @@ TEST(MemoryReuse, BlocksReturnToTheThreadThatTookThem) {
     EXPECT_GT(back.blocks, 0u);
     EXPECT_LE(back.blocks, CachedMemory::kMaxBlocks);
     EXPECT_LE(back.bytes, CachedMemory::kMaxBytes);
-    {
-      const ParsedBeatmap map = engine.parse_borrowed(std::string_view("osu file format v14\n"));
-      EXPECT_EQ(cached_memory().blocks, back.blocks - 1);
-    }
-    for (const NamedInput* input : inputs) {
-      const ParsedBeatmap map = engine.parse(Buffer::copy_of(input->bytes));
-      expect_same_as_fresh(engine, map, *input);
-    }
+    expect_next_parses_take_held_blocks(engine, inputs, cached_memory, back.blocks);
   }
   release_cached_memory();
 }
@@ -180,14 +188,7 @@ TEST(MemoryReuse, ThreadEndsBeforeItsBlocksComeBack) {
     const CachedMemory reserved = reserved_memory();
     EXPECT_LE(reserved.blocks, CachedMemory::kMaxReservedBlocks);
     EXPECT_LE(reserved.bytes, CachedMemory::kMaxBytes);
-    {
-      const ParsedBeatmap map = engine.parse_borrowed(std::string_view("osu file format v14\n"));
-      EXPECT_EQ(reserved_memory().blocks, reserved.blocks - 1);
-    }
-    for (const NamedInput* input : inputs) {
-      const ParsedBeatmap map = engine.parse(Buffer::copy_of(input->bytes));
-      expect_same_as_fresh(engine, map, *input);
-    }
+    expect_next_parses_take_held_blocks(engine, inputs, reserved_memory, reserved.blocks);
   }
   release_cached_memory();
   EXPECT_EQ(reserved_memory().blocks, 0u);
