@@ -55,9 +55,18 @@ struct Survey {
 
 TARN_API Survey survey(std::span<const unsigned char> input) noexcept;
 
-// survey(input).looks_like_beatmap() without the whole pass: the lines are walked only up to the
-// first section header or preamble version line (nearly always the first line).
-TARN_API bool looks_like_beatmap(std::span<const unsigned char> input) noexcept;
+// What the first lines of an input say, as the sizing pass says it (survey(input).version_line and
+// .looks_like_beatmap()) without the whole pass: the lines are walked only up to the first section
+// header or preamble version line (nearly always the first line).
+struct Preamble {
+  bool version_line = false;
+  bool looks_like_beatmap = false;
+};
+TARN_API Preamble read_preamble(std::span<const unsigned char> input) noexcept;
+
+inline bool looks_like_beatmap(std::span<const unsigned char> input) noexcept {
+  return read_preamble(input).looks_like_beatmap;
+}
 
 // Capacities that are enough for every input of `length` bytes whatever they hold: each bound
 // above, taken at its largest over all inputs of that length, so no pass over the input is needed.

@@ -8,8 +8,8 @@
 
 namespace tarn {
 
-bool looks_like_beatmap(std::span<const unsigned char> input) noexcept {
-  if (input.empty()) return false;
+Preamble read_preamble(std::span<const unsigned char> input) noexcept {
+  if (input.empty()) return {};
   const unsigned char* const last = input.data() + input.size();
   const unsigned char* p = skip_byte_order_mark(input.data(), last);
   // The next CR and LF are kept, so that text without one of them costs one search, not one per
@@ -25,13 +25,15 @@ bool looks_like_beatmap(std::span<const unsigned char> input) noexcept {
     if (next_lf < p) next_lf = find(p, '\n');
     const unsigned char* end = next_cr < next_lf ? next_cr : next_lf;
     // Every line before the first header is in the preamble, where a version line counts.
-    if (end > p &&
-        ((*p == '[' && is_header_line(p, end)) ||
-         is_version_line({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)})))
-      return true;
+    if (end > p) {
+      if (*p == '[' && is_header_line(p, end))
+        return {.version_line = false, .looks_like_beatmap = true};
+      if (is_version_line({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)}))
+        return {.version_line = true, .looks_like_beatmap = true};
+    }
     p = next_line_start(end, last);
   }
-  return false;
+  return {};
 }
 
 }  // namespace tarn

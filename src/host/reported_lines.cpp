@@ -102,10 +102,11 @@ class LineJudge {
         out_(out),
         line_cursor_(map.input().data()),
         still_to_find_{report.rejected ? map->ErrorCount : 0,
-                       report.unhandled ? map->UnhandledEventCount : 0},
-        file_capacities_(map.survey().capacities) {
+                       report.unhandled ? map->UnhandledEventCount : 0} {
     // Sections are parsed without their preamble: the version comes from the whole parse.
     defaults_.FormatVersion = map->FormatVersion;
+    // The sizing pass only when there are lines to find: a clean file costs its one parse.
+    if (!done()) file_capacities_ = map.survey().capacities;
   }
 
   bool done() const { return still_to_find_.errors == 0 && still_to_find_.unhandled == 0; }

@@ -307,7 +307,7 @@ TEST(Parser, ReportsUnreadableFilesAndGoesOn) {
   EXPECT_EQ(parser.parse_file(file).hit_objects().size(), 1u);
 }
 
-// The early-exit walk gives the sizing pass's verdict on every input, and on the shapes where the
+// The early-exit walk gives the sizing pass's verdicts on every input, and on the shapes where the
 // verdict needs more than the first line.
 TEST(LooksLikeBeatmap, AgreesWithTheSizingPass) {
   std::vector<NamedInput> cases = {
@@ -331,6 +331,7 @@ TEST(LooksLikeBeatmap, AgreesWithTheSizingPass) {
   for (const NamedInput* in : inputs) {
     const std::span<const unsigned char> bytes = bytes_of(in->bytes);
     EXPECT_EQ(looks_like_beatmap(bytes), survey(bytes).looks_like_beatmap()) << in->name;
+    EXPECT_EQ(read_preamble(bytes).version_line, survey(bytes).version_line) << in->name;
   }
 }
 

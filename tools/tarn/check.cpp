@@ -57,7 +57,7 @@ int check_file(const Engine& engine, const std::filesystem::path& path, const Ch
   }
   const ParseOptions parse;
   const ParsedBeatmap map = engine.parse_borrowed(input, parse);
-  warn_if_not_beatmap(path, map.survey(), parse.defaults.FormatVersion, err);
+  warn_if_not_beatmap(path, read_preamble(input), parse.defaults.FormatVersion, err);
   const RecordFields& b = map.record();
   const std::vector<ReportedLine> lines =
       reported_lines(engine, map, parse, {.rejected = true, .unhandled = options.unhandled});

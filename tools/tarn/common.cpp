@@ -81,10 +81,10 @@ std::optional<Buffer> read_input(const std::filesystem::path& path) {
   }
 }
 
-void warn_if_not_beatmap(const std::filesystem::path& path, const Survey& survey,
+void warn_if_not_beatmap(const std::filesystem::path& path, const Preamble& preamble,
                          int32_t assumed_version, std::ostream& err) {
-  if (survey.looks_like_beatmap()) {
-    if (!survey.version_line)
+  if (preamble.looks_like_beatmap) {
+    if (!preamble.version_line)
       err << "tarn: note: " << path.string() << ": no version line; format version "
           << assumed_version << " assumed\n";
     return;

@@ -30,7 +30,7 @@ std::optional<Buffer> read_input(const std::filesystem::path& path);
 
 // Prints a warning when the input has neither a version line nor a section header, and a note
 // when it has sections but no version line.
-void warn_if_not_beatmap(const std::filesystem::path& path, const Survey& survey,
+void warn_if_not_beatmap(const std::filesystem::path& path, const Preamble& preamble,
                          int32_t assumed_version, std::ostream& err = std::cerr);
 
 }  // namespace tarn::tool
