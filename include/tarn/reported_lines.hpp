@@ -40,8 +40,9 @@ struct ReportOptions {
 // once for each). `parsed_with` must hold the options `map` was parsed with, so that the same
 // sections are judged under the same defaults; only lines of sections the parse read are looked
 // at. Costs nothing when the counters asked for are 0 in `map`, and stops once the lines found
-// account for them. Thread-safe: one call per map, any number of calls at once.
-TARN_API std::vector<ReportedLine> reported_lines(const Engine& engine, const ParsedBeatmap& map,
+// account for them. Thread-safe: one call per map, any number of calls at once. `map` may be an
+// owning result or a tarn::Parser's view (valid for the whole call).
+TARN_API std::vector<ReportedLine> reported_lines(const Engine& engine, const BeatmapView& map,
                                                   const ParseOptions& parsed_with = {},
                                                   const ReportOptions& report = {});
 

@@ -94,7 +94,7 @@ HeaderLine next_header(const Byte* input_start, const Byte* from, const Byte* en
 // scratch buffer and arrays reused from one call to the next.
 class LineJudge {
  public:
-  LineJudge(const Engine& engine, const ParsedBeatmap& map, const ParseOptions& parsed_with,
+  LineJudge(const Engine& engine, const BeatmapView& map, const ParseOptions& parsed_with,
             const ReportOptions& report, std::vector<ReportedLine>& out)
       : parse_(engine.descriptor().parse),
         defaults_(parsed_with.defaults),
@@ -106,7 +106,7 @@ class LineJudge {
     // Sections are parsed without their preamble: the version comes from the whole parse.
     defaults_.FormatVersion = map->FormatVersion;
     // The sizing pass only when there are lines to find: a clean file costs its one parse.
-    if (!done()) file_capacities_ = map.survey().capacities;
+    if (!done()) file_capacities_ = survey(map.input()).capacities;
   }
 
   bool done() const { return still_to_find_.errors == 0 && still_to_find_.unhandled == 0; }
@@ -257,7 +257,7 @@ class LineJudge {
 
 }  // namespace
 
-std::vector<ReportedLine> reported_lines(const Engine& engine, const ParsedBeatmap& map,
+std::vector<ReportedLine> reported_lines(const Engine& engine, const BeatmapView& map,
                                          const ParseOptions& parsed_with,
                                          const ReportOptions& report) {
   std::vector<ReportedLine> out;

@@ -4,6 +4,7 @@
 // With one worker every file's output is written as it is found; with several, each file's output
 // is gathered by its worker and written in the order the files were given.
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -11,7 +12,6 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "file_batch.hpp"
-#include "input_reader.hpp"
 #include "json_text.hpp"
 #include "record_json.hpp"
 
@@ -22,7 +22,7 @@ std::string plural(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void write_summary(std::ostream& out, const std::string& name, const ParsedBeatmap& map,
+void write_summary(std::ostream& out, const std::string& name, const BeatmapView& map,
                    const KindCounts& kinds) {
   const RecordFields& b = map.record();
   out << name << ": format v" << b.FormatVersion << ", "
@@ -47,17 +47,17 @@ int report_unreadable(const std::string& name, const std::string& why, const Che
 
 // Checks one file, writing its report to out and its messages to err; returns its status.
 int check_file(const Engine& engine, const std::filesystem::path& path, const CheckOptions& options,
-               InputReader& reader, std::ostream& out, std::ostream& err) {
+               Parser& parser, std::ostream& out, std::ostream& err) {
   const std::string name = path.string();
-  std::span<const unsigned char> input;
+  const ParseOptions parse;
+  std::optional<BeatmapView> parsed;
   try {
-    input = reader.read(path);
+    parsed.emplace(parser.parse_file(path, parse));
   } catch (const Error& e) {
     return report_unreadable(name, e.what(), options, out, err);
   }
-  const ParseOptions parse;
-  const ParsedBeatmap map = engine.parse_borrowed(input, parse);
-  warn_if_not_beatmap(path, read_preamble(input), parse.defaults.FormatVersion, err);
+  const BeatmapView& map = *parsed;
+  warn_if_not_beatmap(path, read_preamble(map.input()), parse.defaults.FormatVersion, err);
   const RecordFields& b = map.record();
   const std::vector<ReportedLine> lines =
       reported_lines(engine, map, parse, {.rejected = true, .unhandled = options.unhandled});
@@ -103,13 +103,15 @@ int run_check(const CheckOptions& options) {
   const std::vector<BatchFile> files = collect_beatmaps(options.files);
   int status = Clean;
   const unsigned workers = worker_count(options.jobs, files.size());
-  std::vector<InputReader> readers(workers);
+  std::vector<Parser> parsers;  // memory each worker keeps from file to file
+  parsers.reserve(workers);
+  for (unsigned w = 0; w < workers; ++w) parsers.emplace_back(*engine);
   ProgressBar progress(files.size(), options.progress);
   auto check = [&](std::size_t i, unsigned worker, std::ostream& out, std::ostream& err) {
     const BatchFile& file = files[i];
     if (!file.problem.empty())
       return report_unreadable(file.path.string(), file.problem, options, out, err);
-    return check_file(*engine, file.path, options, readers[worker], out, err);
+    return check_file(*engine, file.path, options, parsers[worker], out, err);
   };
 
   if (workers == 1) {

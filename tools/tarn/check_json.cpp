@@ -12,7 +12,7 @@ std::string compact(const Json& j) {
 
 }  // namespace
 
-void write_check_json(std::ostream& out, const std::string& path, const ParsedBeatmap& map,
+void write_check_json(std::ostream& out, const std::string& path, const BeatmapView& map,
                       const std::vector<ReportedLine>& lines) {
   const KindCounts kinds = count_kinds(map);
   Json head = Json::object();

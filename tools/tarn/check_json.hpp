@@ -21,7 +21,7 @@
 namespace tarn::tool {
 
 // The lines are written one by one, never held as one JSON value.
-void write_check_json(std::ostream& out, const std::string& path, const ParsedBeatmap& map,
+void write_check_json(std::ostream& out, const std::string& path, const BeatmapView& map,
                       const std::vector<ReportedLine>& lines);
 void write_check_json_error(std::ostream& out, const std::string& path, const std::string& error);
 

@@ -6,7 +6,7 @@
 
 #include "commands.hpp"
 #include "common.hpp"
-#include "input_reader.hpp"
+#include "shrunk_inputs.hpp"
 
 int main(int argc, char** argv) {
   using namespace tarn::tool;
