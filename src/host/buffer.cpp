@@ -11,36 +11,15 @@
 #include <new>
 
 #include "block_cache.hpp"
-#include "tarn/error.hpp"
+#include "file_reading.hpp"
 
 namespace tarn {
 namespace {
 
-std::error_code last_os_error() { return {errno, std::generic_category()}; }
-
-[[noreturn]] void throw_open_error(const std::filesystem::path& path, std::error_code os) {
-  if (os == std::errc::no_such_file_or_directory)
-    throw Error(ErrorCode::FileNotFound, path.string() + ": no such file", path, os);
-  if (os == std::errc::is_a_directory)
-    throw Error(ErrorCode::NotAFile, path.string() + ": is a directory, not a file", path, os);
-  throw Error(ErrorCode::ReadFailed, path.string() + ": " + os.message(), path, os);
-}
-
-// Closes the descriptor on every path out.
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-FileDescriptor open_for_reading(const std::filesystem::path& path, struct stat& st) {
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) throw_open_error(path, last_os_error());
-  if (::fstat(file.fd, &st) != 0) throw_open_error(path, last_os_error());
-  if (S_ISDIR(st.st_mode)) throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
-  return file;
-}
+using files::FileDescriptor;
+using files::last_os_error;
+using files::open_for_reading;
+using files::throw_open_error;
 
 struct FreeBlock {
   void operator()(unsigned char* p) const noexcept { std::free(p); }
@@ -81,15 +60,7 @@ Buffer Buffer::read_open_file(int fd, bool regular, std::size_t expected,
   // read to its end like a pipe.
   if (regular && expected != 0) {
     CachedBlock block = take_cached(expected);
-    // One read of the whole size; the loop only continues after a short read (signals, or files
-    // larger than one read can return).
-    while (size < expected) {
-      const ssize_t n = ::read(fd, block.get() + size, expected - size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw_open_error(path, last_os_error());
-      if (n == 0) break;  // the file shrank meanwhile: keep what was there
-      size += static_cast<std::size_t>(n);
-    }
+    size = files::read_up_to(fd, block.get(), expected, path);
     Buffer buffer;
     buffer.data_ = block.get();
     buffer.size_ = size;

@@ -6,30 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
-
+#include "file_reading.hpp"
 #include "reservation.hpp"
 #include "scratch_arrays.hpp"
-#include "tarn/error.hpp"
 
 namespace tarn {
-namespace {
-
-// Closes the descriptor on every way out.
-struct OpenFile {
-  int fd;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-[[noreturn]] void throw_read_error(const std::filesystem::path& path, int error) {
-  const std::error_code os(error, std::generic_category());
-  throw Error(ErrorCode::ReadFailed, path.string() + ": " + os.message(), path, os);
-}
-
-}  // namespace
 
 struct Parser::State {
   explicit State(const Engine& e) : engine(e) {}
@@ -71,7 +52,7 @@ BeatmapView Parser::parse(std::string_view text, const ParseOptions& options) {
 BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOptions& options) {
   State& s = *state_;
   s.other = Buffer{};
-  OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  files::FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat st {};
   if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 ||
       static_cast<std::size_t>(st.st_size) >= Buffer::kMapFrom) {
@@ -85,16 +66,7 @@ BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOpt
   // per 4 KiB of the largest file.
   s.file_bytes.reserve(Buffer::kMapFrom, /*huge_pages=*/true);
   auto* const data = reinterpret_cast<unsigned char*>(s.file_bytes.data());
-  // One read of the whole size; the loop continues only after a short read.
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(file.fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw_read_error(path, errno);
-    if (n == 0) break;  // the file shrank meanwhile: keep what was there
-    done += static_cast<std::size_t>(n);
-  }
-  return s.run({data, done}, options);
+  return s.run({data, files::read_up_to(file.fd, data, size, path)}, options);
 }
 
 }  // namespace tarn
