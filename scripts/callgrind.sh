@@ -2,7 +2,8 @@
 # Instructions per input byte for the vector build (and, for comparison, the scalar build) over
 # the realistic corpus, counted by valgrind's callgrind: deterministic, unlike timings.
 # Only tarn_bench_parse_passes is collected, so reading the files and sizing the arrays are not
-# counted. Prints the functions that dominate the vector build's count.
+# counted. Prints the functions that dominate the vector build's count, and the kinds of its
+# instructions (bench/instruction_mix.py; PYTHON picks the interpreter, default /usr/bin/python3).
 #
 #   scripts/callgrind.sh [input name] [passes]     defaults: realistic 1 (counts do not vary between passes)
 #   QUICK=1 scripts/callgrind.sh                    use the small corpus of bench.sh --quick
@@ -24,12 +25,13 @@ out=$build/callgrind
 mkdir -p "$out"
 for backend in avx2 scalar; do
   profile=$out/callgrind.$backend.out
-  driver_output=$(valgrind --tool=callgrind --toggle-collect=tarn_bench_parse_passes \
+  driver_output=$(valgrind --tool=callgrind --dump-instr=yes --toggle-collect=tarn_bench_parse_passes \
     --callgrind-out-file="$profile" \
     "$build/bench/tarn_bench_callgrind" "$build/src/libtarn_engine_$backend.so" "$corpus" \
     "$input" "$passes" 2>/dev/null)
   bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$driver_output")
   lines=$(sed -n 's/.* lines=\([0-9]*\).*/\1/p' <<<"$driver_output")
+  if [[ $backend == avx2 ]]; then vector_bytes=$((bytes * passes)); fi
   instructions=$(sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' "$profile" | tail -1)
   awk -v b="$backend" -v i="$instructions" -v n="$bytes" -v l="$lines" -v p="$passes" \
     -v name="$input" 'BEGIN {
@@ -42,3 +44,9 @@ echo "Where the vector build's instructions go (self cost, top 15):"
 callgrind_annotate --inclusive=no --auto=no "$out/callgrind.avx2.out" 2>/dev/null |
   awk '/PROGRAM TOTALS/ { print; next } /file:function/ { listing = 1; next }
        listing && NF && !/^-+$/ && shown < 15 { sub(/ \[[^]]*\]$/, ""); sub(/\?\?\?:/, ""); print; ++shown }'
+
+echo
+echo "The kinds of the vector build's instructions: the byte classification lies within the vector"
+echo "share; the rest is the work on its masks and on the numbers, the stores and the control flow:"
+"${PYTHON:-/usr/bin/python3}" "$root/bench/instruction_mix.py" "$out/callgrind.avx2.out" \
+  "$build/src/libtarn_engine_avx2.so" "$vector_bytes"
