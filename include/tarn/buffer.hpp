@@ -60,6 +60,9 @@ class TARN_API Buffer {
   bool is_mapped() const noexcept { return mapped_; }
 
  private:
+  // The parser reads files it has opened itself, and opens each once.
+  friend class Parser;
+
   // read_file and map_file on a descriptor already open (left open): size is the file's size
   // when it is a regular file.
   static Buffer read_open_file(int fd, bool regular, std::size_t size,

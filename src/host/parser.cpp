@@ -52,16 +52,22 @@ BeatmapView Parser::parse(std::string_view text, const ParseOptions& options) {
 BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOptions& options) {
   State& s = *state_;
   s.other = Buffer{};
-  files::FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Opened once, whichever way it is read: a named pipe opened again after its writer has gone
+  // would wait for another writer, and its bytes would be lost.
   struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 ||
-      static_cast<std::size_t>(st.st_size) >= Buffer::kMapFrom) {
-    // Large files are mapped; pipes, devices and files of no reported size (as /proc reports its
-    // files) read to their end; every failure reported with Buffer's own messages.
-    s.other = Buffer::open_file(path);
+  const files::FileDescriptor file = files::open_for_reading(path, st);
+  const bool regular = S_ISREG(st.st_mode);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (regular && size >= Buffer::kMapFrom) {
+    s.other = Buffer::map_open_file(file.fd, size, path);
     return s.run(s.other.bytes(), options);
   }
-  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  if (!regular || size == 0) {
+    // Pipes, devices and files of no reported size (as /proc reports its files) are read to
+    // their end.
+    s.other = Buffer::read_open_file(file.fd, regular, size, path);
+    return s.run(s.other.bytes(), options);
+  }
   // Huge pages where the system allows them: the buffer is made ready with one fault, not one
   // per 4 KiB of the largest file.
   s.file_bytes.reserve(Buffer::kMapFrom, /*huge_pages=*/true);

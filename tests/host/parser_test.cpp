@@ -3,12 +3,15 @@
 // by the sizing pass store, path counters included, whatever the previous inputs left in that
 // memory; and the length bounds they rely on must cover the sizing pass's bounds on every input.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engines.h"
@@ -286,6 +289,36 @@ TEST(Parser, ReadsFilesOfUnknownSizeToTheirEnd) {
   const std::size_t size = parser.parse_file(file).input().size();
   EXPECT_GT(size, 0u);
   EXPECT_EQ(size, Buffer::open_file(file).size());
+}
+
+// A named pipe is opened once. Opened a second time after its writer has gone, it would wait for
+// another writer for ever, and the bytes of the first would be lost: the writer here writes and
+// closes as soon as the reader has the pipe open, so a second open comes after it in most rounds,
+// and the alarm then ends the test process.
+TEST(Parser, OpensANamedPipeOnce) {
+  TempDirectory directory;
+  const std::string text = "osu file format v14\n[HitObjects]\n1,2,3,1,0\n4,5,6,1,0\n";
+  Parser parser;
+  for (int round = 0; round < 8; ++round) {
+    const fs::path pipe = directory.path() / ("pipe" + std::to_string(round) + ".osu");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+      // Opening for writing without waiting fails until a reader has the pipe open.
+      int fd;
+      while ((fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+        std::this_thread::yield();
+      EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      ::close(fd);
+    });
+    ::alarm(10);
+    const BeatmapView map = parser.parse_file(pipe);
+    ::alarm(0);
+    writer.join();
+    EXPECT_EQ(
+        std::string_view(reinterpret_cast<const char*>(map.input().data()), map.input().size()),
+        text);
+    EXPECT_EQ(map.hit_objects().size(), 2u);
+  }
 }
 
 TEST(Parser, ReportsUnreadableFilesAndGoesOn) {
