@@ -49,15 +49,16 @@ inline const unsigned char* walk_section_lines(const unsigned char* p, const uns
                                                OnDigitLine&& on_digit_line = {}) {
   while (p < last) {
     const unsigned char c = *p;
-    if (is_line_end(c)) {
-      ++p;
-      continue;
-    }
+    // Digits first: in the sections that read them, most lines start with one.
     if constexpr (!std::is_same_v<std::remove_cvref_t<OnDigitLine>, NoDigitLineReader>) {
       if (static_cast<unsigned char>(c - '0') < 10) {
         p = on_digit_line(p);
         continue;
       }
+    }
+    if (is_line_end(c)) {
+      ++p;
+      continue;
     }
     const ScannedLine line = scan_line(p, last);
     if (line.kind == LineKind::Header) return p;
