@@ -241,7 +241,10 @@ template <bool kFallback>
     if ((separators & separators >> 1) | (colons ^ _pdep_u64(0xAAAAAAAAAAAAAAAAull, separators))) {
       return decline();
     }
-    const uint64_t runs_of_five = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4;
+    // Runs of two digits, then of four, then of five.
+    const uint64_t runs_of_two = digits & digits >> 1;
+    const uint64_t runs_of_four = runs_of_two & runs_of_two >> 2;
+    const uint64_t runs_of_five = runs_of_four & digits >> 4;
     const bool plain = (((~c.digits ^ (c.bars | c.colons)) & region) | runs_of_five) == 0;
     SignedPointShape shape{};
     if (!plain) {
