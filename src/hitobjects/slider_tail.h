@@ -29,6 +29,11 @@ bool read_slider_tail_with_shortcuts(Beatmap* out, HitObjectCounts* counts, HitO
 bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObject* object,
                                  const unsigned char* p, const unsigned char* end,
                                  const unsigned char* readable_end);
+// The same for a tail of at most 64 bytes with 64 bytes readable from its start: most tails.
+bool read_one_window_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts,
+                                            HitObject* object, const unsigned char* p,
+                                            const unsigned char* end,
+                                            const unsigned char* readable_end);
 #endif
 
 // The one entry of the slider reading. p: the curve letter (the byte after the "," that follows
@@ -41,6 +46,8 @@ inline bool read_slider_tail(Beatmap* out, HitObjectCounts* counts, HitObject* o
                              const unsigned char* p, const unsigned char* end,
                              [[maybe_unused]] const unsigned char* readable_end) {
 #if TARN_AVX2
+  if (end - p <= 64 && readable_end - p >= 64)
+    return read_one_window_slider_tail_from_masks(out, counts, object, p, end, readable_end);
   return read_slider_tail_from_masks(out, counts, object, p, end, readable_end);
 #else
   return read_slider_tail_with_shortcuts(out, counts, object, p, end);

@@ -62,10 +62,12 @@ struct Classes {
   return classify(v, skip);
 }
 
-// The classes of the 64 bytes from offset `at` (at < length).
+// The classes of the 64 bytes from offset `at` (at < length). kReadable: the caller knows that
+// the 64 bytes may be read.
+template <bool kReadable = false>
 [[gnu::always_inline]] inline Classes classify_window(const TailBytes& t, uint32_t at) {
   Classes c;
-  if (at + 64 <= t.readable) {
+  if (kReadable || at + 64 <= t.readable) {
     // Both blocks whole: no backing up, no shifts.
     const Classes low =
         classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.data + at)), 0);
@@ -173,8 +175,10 @@ struct Cursor {
 };
 
 // kFallback: a decline hands the line to the full reading (a tail call) instead of returning
-// false, so the slider reader is one call for the common line.
-template <bool kFallback>
+// false, so the slider reader is one call for the common line. kOneWindow: the caller has made
+// sure that the tail fits in one window (at most 64 bytes) and that 64 bytes may be read; the
+// same reading then needs no loop over windows and keeps fewer values in registers.
+template <bool kFallback, bool kOneWindow = false>
 [[gnu::always_inline]] inline bool read_tail_from_masks(Beatmap* out, HitObjectCounts* counts,
                                                         HitObject* object, const unsigned char* p,
                                                         const unsigned char* end,
@@ -191,7 +195,7 @@ template <bool kFallback>
       static_cast<uint32_t>(std::min(static_cast<uint64_t>(readable_end - p), length + kWindow));
   TailBytes t{p, static_cast<uint32_t>(length), readable};
   Classes c;
-  if (readable < kShortTail) {
+  if (!kOneWindow && readable < kShortTail) {
     // A short tail at the input's end. The first 16 bytes, and the rest slid down from the 16
     // that end the tail, zeros after; the masks come from the register, the later loads from the
     // copy.
@@ -204,7 +208,7 @@ template <bool kFallback>
     t = TailBytes{reinterpret_cast<const unsigned char*>(block), static_cast<uint32_t>(length), 64};
     c = classify(v, 0);
   } else {
-    c = classify_window(t, 0);
+    c = classify_window<kOneWindow>(t, 0);
   }
   const unsigned char* d = t.data;
   const uint32_t n = t.length;
@@ -221,7 +225,9 @@ template <bool kFallback>
   uint32_t from = 1;   // the "|" of the window's first point, relative to start
   uint32_t region_end = 0;
   for (;;) {
-    const bool last_window = c.commas != 0;
+    // One window: with no "," in it, the points never end (the general reading decides).
+    if (kOneWindow && c.commas == 0) return decline();
+    const bool last_window = kOneWindow || c.commas != 0;
     if (last_window) {
       region_end = static_cast<uint32_t>(std::countr_zero(c.commas));
     } else {
@@ -318,7 +324,7 @@ template <bool kFallback>
   const uint32_t separator = start + region_end;  // the "," after the points
 
   // The rest of the tail must lie in one window.
-  if (n - start > kWindow) {
+  if (!kOneWindow && n - start > kWindow) {
     if (n - separator > kWindow) return decline();
     start = separator;
     c = classify_window(t, separator);
@@ -438,6 +444,13 @@ bool read_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts, HitObjec
                                  const unsigned char* p, const unsigned char* end,
                                  const unsigned char* readable_end) {
   return read_tail_from_masks<true>(out, counts, object, p, end, readable_end);
+}
+
+bool read_one_window_slider_tail_from_masks(Beatmap* out, HitObjectCounts* counts,
+                                            HitObject* object, const unsigned char* p,
+                                            const unsigned char* end,
+                                            const unsigned char* readable_end) {
+  return read_tail_from_masks<true, true>(out, counts, object, p, end, readable_end);
 }
 
 }  // namespace tarn
