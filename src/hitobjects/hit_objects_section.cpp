@@ -17,7 +17,7 @@ namespace {
 struct SectionReader {
   Beatmap* out;
   HitObjectCounts* counts;
-  int32_t time_offset;
+  double time_offset;  // converted once, exactly
   bool previous_spinner;
   uint32_t rejected = 0;
   uint32_t fast = 0;
@@ -135,7 +135,8 @@ struct SectionReader {
 const unsigned char* parse_hit_objects_section(Beatmap* out, HitObjectCounts* counts,
                                                const unsigned char* first,
                                                const unsigned char* last, int32_t time_offset) {
-  SectionReader reader{out, counts, time_offset, last_stored_is_spinner(out, counts)};
+  SectionReader reader{out, counts, static_cast<double>(time_offset),
+                       last_stored_is_spinner(out, counts)};
   const auto on_content = [&](const ScannedLine& line) {
     reader.read_general_line(line.first, line.end);
   };

@@ -39,18 +39,19 @@ inline void set_combo(HitObject* object, bool first_object, bool previous_spinne
   object->ComboOffset = static_cast<uint8_t>(offset & -static_cast<int32_t>(combo_bit));
 }
 
+// time_offset: the section's offset in milliseconds, converted once (the conversion is exact).
 // object: as read by a reader (time without offset, end time as written for spinners and holds).
 // Completes it, writes it at the running count and raises the count; updates *previous_spinner.
 // Returns false, storing nothing, when HitObjects is full.
 inline bool store_hit_object(Beatmap* out, HitObjectCounts* counts, const HitObject& read,
-                             int32_t time_offset, bool* previous_spinner) {
+                             double time_offset, bool* previous_spinner) {
   if (!has_room_for_hit_object(out, counts)) return false;
   const HitObjectKind kind = hit_object_kind(read.Type);
   if (kind == HitObjectKind::None) return false;  // the readers never hand over such an object
   // Completed in its slot: one copy of the object as read, then the fields its kind sets.
   HitObject* object = out->HitObjects.data + counts->hit_objects;
   *object = read;
-  const double start = read.Time + static_cast<double>(time_offset);
+  const double start = read.Time + time_offset;
   object->Time = start;
   switch (kind) {
     case HitObjectKind::Circle:
@@ -65,12 +66,12 @@ inline bool store_hit_object(Beatmap* out, HitObjectCounts* counts, const HitObj
     case HitObjectKind::Spinner:
       object->X = 256.0f;
       object->Y = 192.0f;
-      object->EndTime = std::max(read.EndTime + static_cast<double>(time_offset), start);
+      object->EndTime = std::max(read.EndTime + time_offset, start);
       object->NewCombo = (read.Type & kTypeNewCombo) != 0 ? 1 : 0;
       object->ComboOffset = 0;
       break;
     case HitObjectKind::Hold:
-      object->EndTime = std::max(read.EndTime + static_cast<double>(time_offset), start);
+      object->EndTime = std::max(read.EndTime + time_offset, start);
       object->NewCombo = 0;
       object->ComboOffset = 0;
       break;
@@ -103,10 +104,10 @@ inline HitObject* fill_next_slot(Beatmap* out, const HitObjectCounts* counts, fl
 // store_hit_object completes from them, without building it first. Returns false, storing
 // nothing, when HitObjects is full.
 inline bool store_circle(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
-                         int32_t hit_sound, double time, StrView hit_sample, int32_t time_offset,
+                         int32_t hit_sound, double time, StrView hit_sample, double time_offset,
                          bool* previous_spinner) {
   if (!has_room_for_hit_object(out, counts)) return false;
-  const double start = time + static_cast<double>(time_offset);
+  const double start = time + time_offset;
   HitObject* slot = fill_next_slot(out, counts, x, y, type, hit_sound, start, -1, hit_sample);
   slot->EndTime = start;
   set_combo(slot, counts->hit_objects == 0, *previous_spinner);
@@ -119,10 +120,10 @@ inline bool store_circle(Beatmap* out, HitObjectCounts* counts, float x, float y
 // written, hit_sample), written straight into its slot. The caller has checked the room.
 inline void store_hold(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
                        int32_t hit_sound, double time, double end_time, StrView hit_sample,
-                       int32_t time_offset, bool* previous_spinner) {
-  const double start = time + static_cast<double>(time_offset);
+                       double time_offset, bool* previous_spinner) {
+  const double start = time + time_offset;
   HitObject* slot = fill_next_slot(out, counts, x, y, type, hit_sound, start, -1, hit_sample);
-  slot->EndTime = std::max(end_time + static_cast<double>(time_offset), start);
+  slot->EndTime = std::max(end_time + time_offset, start);
   slot->NewCombo = 0;
   slot->ComboOffset = 0;
   ++counts->hit_objects;
@@ -134,9 +135,9 @@ inline void store_hold(Beatmap* out, HitObjectCounts* counts, float x, float y, 
 // room before the tail stored anything.
 inline void store_slider(Beatmap* out, HitObjectCounts* counts, float x, float y, int32_t type,
                          int32_t hit_sound, double time, int32_t slider_index, StrView hit_sample,
-                         int32_t time_offset, bool* previous_spinner) {
+                         double time_offset, bool* previous_spinner) {
   HitObject* slot =
-      fill_next_slot(out, counts, x, y, type, hit_sound, time + static_cast<double>(time_offset),
+      fill_next_slot(out, counts, x, y, type, hit_sound, time + time_offset,
                      slider_index, hit_sample);
   // A slider's end needs the timing points, which this library does not combine.
   slot->EndTime = 0.0;
