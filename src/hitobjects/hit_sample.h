@@ -52,17 +52,15 @@ inline uint64_t load_pattern_word(const unsigned char* p, std::size_t n) {
 }
 
 // True when every byte of word selected by digit_bytes (0xFF per byte) is a digit and every other
-// byte equals the byte of separators at the same place. A digit byte passes when its high nibble
-// is 3 before and after adding 6 (0x30-0x39 only); the addition can carry into the next byte only
-// out of a byte of 0xFA or more, which has already failed.
+// byte equals the byte of separators at the same place. XOR with the expected bytes ("0" where a
+// digit goes) leaves 0 in every separator byte and the digit's value, 0 to 9, in every digit
+// byte. A byte of 10 or more has its top bit set, itself or once 0x76 is added (no byte below
+// 0x80 carries then); carries run only out of bytes of 0x8A or more, which have failed already.
 inline bool matches_digit_pattern(uint64_t word, uint64_t digit_bytes, uint64_t separators) {
-  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
-  const uint64_t digits = word & digit_bytes;
-  const uint64_t digit_highs = digit_bytes & kHighNibbles;
-  const uint64_t expected_highs = digit_bytes & 0x3030303030303030ull;
-  const uint64_t plus_six = digits + (digit_bytes & 0x0606060606060606ull);
-  return ((word & ~digit_bytes) == separators) & ((digits & digit_highs) == expected_highs) &
-         ((plus_six & digit_highs) == expected_highs);
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  const uint64_t t = word ^ (separators | (digit_bytes & 0x3030303030303030ull));
+  return ((t & ~digit_bytes) | ((t | (t + 0x7676767676767676ull)) & (digit_bytes & kTopBits))) ==
+         0;
 }
 
 // "d:d:d:d:" (four pairs of a digit and ":") at the 8 bytes of p.
