@@ -2,9 +2,7 @@
 // bytes in a kept buffer.
 #include "tarn/parser.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "file_reading.hpp"
 #include "reservation.hpp"

@@ -30,10 +30,10 @@ inline uint64_t load_digit_word(const unsigned char* first, const unsigned char*
   return word;
 }
 
-// A byte of the mask is zero exactly when that byte of word is a digit. XOR with "0" leaves a
-// digit's value, 0 to 9; a byte of 10 or more has its top bit set, itself or once 0x76 is added.
-// The addition may carry into higher bytes, but only out of a byte of 0x8A or more, which is not
-// a digit, so the lowest non-zero byte of the mask is always right.
+// The lowest non-zero byte of the mask is the first byte of word that is not a digit (a zero mask:
+// all eight are digits). XOR with "0" leaves a digit's value, 0 to 9; a byte of 10 or more has its
+// top bit set, itself or once 0x76 is added. The addition carries into the next byte only out of a
+// byte of 0x8A or more, which is not a digit, so no byte below the first non-digit is marked.
 inline uint64_t non_digit_mask(uint64_t word) {
   const uint64_t values = word ^ 0x3030303030303030ull;
   return (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
