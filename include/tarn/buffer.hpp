@@ -60,14 +60,17 @@ class TARN_API Buffer {
   bool is_mapped() const noexcept { return mapped_; }
 
  private:
-  // The parser reads files it has opened itself, and opens each once.
+  // The parser opens each file once and hands the ones it does not read itself to
+  // take_open_file.
   friend class Parser;
 
-  // read_file and map_file on a descriptor already open (left open): size is the file's size
-  // when it is a regular file.
+  // read_file, map_file and open_file on a descriptor already open (left open): size is the
+  // file's size when it is a regular file.
   static Buffer read_open_file(int fd, bool regular, std::size_t size,
                                const std::filesystem::path& path);
   static Buffer map_open_file(int fd, std::size_t size, const std::filesystem::path& path);
+  static Buffer take_open_file(int fd, bool regular, std::size_t size,
+                               const std::filesystem::path& path);
 
   // Whatever keeps the bytes alive: a cached or malloc block, a mapping or an adopted container,
   // each released its own way.

@@ -121,9 +121,13 @@ Buffer Buffer::map_open_file(int fd, std::size_t size, const std::filesystem::pa
 Buffer Buffer::open_file(const std::filesystem::path& path) {
   struct stat st {};
   FileDescriptor file = open_for_reading(path, st);  // opened once, whichever way it is read
-  const std::size_t size = static_cast<std::size_t>(st.st_size);
-  if (S_ISREG(st.st_mode) && size >= kMapFrom) return map_open_file(file.fd, size, path);
-  return read_open_file(file.fd, S_ISREG(st.st_mode), size, path);
+  return take_open_file(file.fd, S_ISREG(st.st_mode), static_cast<std::size_t>(st.st_size), path);
+}
+
+Buffer Buffer::take_open_file(int fd, bool regular, std::size_t size,
+                              const std::filesystem::path& path) {
+  if (regular && size >= kMapFrom) return map_open_file(fd, size, path);
+  return read_open_file(fd, regular, size, path);
 }
 
 Buffer Buffer::copy_of(std::span<const unsigned char> bytes) {

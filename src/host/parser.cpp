@@ -56,14 +56,10 @@ BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOpt
   const files::FileDescriptor file = files::open_for_reading(path, st);
   const bool regular = S_ISREG(st.st_mode);
   const auto size = static_cast<std::size_t>(st.st_size);
-  if (regular && size >= Buffer::kMapFrom) {
-    s.other = Buffer::map_open_file(file.fd, size, path);
-    return s.run(s.other.bytes(), options);
-  }
-  if (!regular || size == 0) {
-    // Pipes, devices and files of no reported size (as /proc reports its files) are read to
-    // their end.
-    s.other = Buffer::read_open_file(file.fd, regular, size, path);
+  if (!regular || size == 0 || size >= Buffer::kMapFrom) {
+    // Large files mapped; pipes, devices and files of no reported size (as /proc reports its
+    // files) read to their end: as Buffer::open_file takes them.
+    s.other = Buffer::take_open_file(file.fd, regular, size, path);
     return s.run(s.other.bytes(), options);
   }
   // Huge pages where the system allows them: the buffer is made ready with one fault, not one
