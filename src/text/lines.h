@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "tarn/engine.h"
 
@@ -264,7 +265,8 @@ inline bool is_version_line(std::string_view text) {
          read_format_version(first, end).has_value();
 }
 
-// Calls visit(const Line&) for every non-empty line of the input, in order.
+// Calls visit(const Line&) for every non-empty line of the input, in order. A visitor that
+// returns bool ends the walk by returning false.
 template <typename Visitor>
 void for_each_line(std::span<const unsigned char> input, Visitor&& visit) {
   const unsigned char* const end = input.data() + input.size();
@@ -298,7 +300,11 @@ void for_each_line(std::span<const unsigned char> input, Visitor&& visit) {
         line.header = true;
         line.preamble = false;
       }
-      visit(static_cast<const Line&>(line));
+      if constexpr (std::is_same_v<decltype(visit(static_cast<const Line&>(line))), bool>) {
+        if (!visit(static_cast<const Line&>(line))) return;
+      } else {
+        visit(static_cast<const Line&>(line));
+      }
     }
     if (e == end) break;
     ++number;
