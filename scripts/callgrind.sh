@@ -50,3 +50,24 @@ echo "The kinds of the vector build's instructions: the byte classification lies
 echo "share; the rest is the work on its masks and on the numbers, the stores and the control flow:"
 "${PYTHON:-/usr/bin/python3}" "$root/bench/instruction_mix.py" "$out/callgrind.avx2.out" \
   "$build/src/libtarn_engine_avx2.so" "$vector_bytes"
+
+# The floor under a reader that first classifies [HitObjects] into bitmaps, 64 bytes at a time:
+# each stage of bench/structure_floor.cpp, on the same sections, beside the engine's own count.
+floor_profile=$out/callgrind.structure-floor.out
+floor_output=$(valgrind --tool=callgrind --callgrind-out-file="$floor_profile" \
+  "$build/bench/tarn_bench_structure_floor" "$corpus" "$input" 2>/dev/null)
+section_bytes=$(sed -n 's/.* hit_object_bytes=\([0-9]*\).*/\1/p' <<<"$floor_output")
+inclusive() {
+  callgrind_annotate --inclusive=yes "$1" 2>/dev/null |
+    awk -v name="$2" '$0 ~ name { gsub(",", "", $1); print $1; exit }'
+}
+echo
+echo "[HitObjects] of $input ($section_bytes bytes), instructions per byte of the section:"
+engine_section=$(inclusive "$out/callgrind.avx2.out" ":tarn::parse_hit_objects_section")
+awk -v i="$engine_section" -v n="$section_bytes" -v p="$passes" \
+  'BEGIN { printf "  the vector build, whole reading                          %6.3f\n", i / (n * p) }'
+for stage in classify_blocks index_lines index_structure; do
+  count=$(inclusive "$floor_profile" ":$stage ")
+  awk -v s="$stage" -v i="$count" -v n="$section_bytes" \
+    'BEGIN { printf "  structure-bitmap first stage alone, %-20s %6.3f\n", s, i / n }'
+done

@@ -1,0 +1,193 @@
+// What a structure-bitmap first stage costs over the [HitObjects] sections of a corpus input,
+// counted by callgrind: the floor under any reader that classifies the section 64 bytes at a time
+// into bitmaps before it reads a line's fields. Each stage is its own function, so
+// callgrind_annotate gives each one's instructions; the driver prints the section bytes to divide
+// them by. The engine's own count on the same bytes is in a profile of tarn_bench_callgrind
+// (parse_hit_objects_section, inclusive).
+//
+// The stages are built in favour of the bitmap design: the sections are copied into padded
+// buffers, so no block needs a bounds check near the input end, and no line is validated.
+//   classify_blocks   every 64-byte block into seven bitmaps (line ends, commas, bars, colons,
+//                     digits, signs, points), kept in a chunk buffer as a second stage would read
+//                     them
+//   index_lines       classify_blocks, then the start of every line written to an index
+//   index_structure   classify_blocks, then the position of every byte that is not a digit (every
+//                     field boundary) written to an index, eight at a time (as simdjson flattens
+//                     its structural bits)
+//
+// Usage: tarn_bench_structure_floor <corpus directory> [input name]
+#include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corpus.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+constexpr std::size_t kChunkBlocks = 64;  // 4 KiB of input per chunk
+constexpr std::size_t kPadding = kBlock;
+
+enum Bitmap { kLineEnds, kCommas, kBars, kColons, kDigits, kSigns, kPoints, kBitmaps };
+
+struct Chunk {
+  uint64_t bitmaps[kBitmaps][kChunkBlocks];
+  uint32_t index[kChunkBlocks * kBlock + 8];  // room for the eight unconditional writes
+};
+
+// The [HitObjects] section of each file, from the line after its header to the next header or
+// the end, each followed by zero bytes so whole blocks can be loaded.
+struct Sections {
+  std::vector<std::string> padded;
+  uint64_t bytes = 0;
+};
+
+Sections hit_object_sections(const tarn::bench::Input& input) {
+  Sections sections;
+  for (const tarn::bench::InputFile& file : input.files) {
+    const std::string_view text = file.bytes;
+    std::size_t header = text.find("[HitObjects]");
+    if (header == std::string_view::npos) continue;
+    std::size_t first = text.find('\n', header);
+    first = first == std::string_view::npos ? text.size() : first + 1;
+    std::size_t last = text.find("\n[", first);
+    last = last == std::string_view::npos ? text.size() : last + 1;
+    std::string section(text.substr(first, last - first));
+    sections.bytes += section.size();
+    section.append(kPadding, '\0');
+    sections.padded.push_back(std::move(section));
+  }
+  return sections;
+}
+
+inline uint32_t eq(__m256i v, char c) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+inline uint64_t joined(uint32_t low, uint32_t high) { return low | uint64_t{high} << 32; }
+
+// The seven bitmaps of one 64-byte block.
+inline void classify(const unsigned char* p, Chunk* chunk, std::size_t block) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const auto line_ends = [](__m256i v) { return eq(v, '\r') | eq(v, '\n'); };
+  const auto digits = [](__m256i v) {
+    const __m256i biased = _mm256_add_epi8(v, _mm256_set1_epi8(0x50));
+    return ~static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(biased, _mm256_set1_epi8(-0x77))));
+  };
+  const auto signs = [](__m256i v) { return eq(v, '-') | eq(v, '+'); };
+  chunk->bitmaps[kLineEnds][block] = joined(line_ends(low), line_ends(high));
+  chunk->bitmaps[kCommas][block] = joined(eq(low, ','), eq(high, ','));
+  chunk->bitmaps[kBars][block] = joined(eq(low, '|'), eq(high, '|'));
+  chunk->bitmaps[kColons][block] = joined(eq(low, ':'), eq(high, ':'));
+  chunk->bitmaps[kDigits][block] = joined(digits(low), digits(high));
+  chunk->bitmaps[kSigns][block] = joined(signs(low), signs(high));
+  chunk->bitmaps[kPoints][block] = joined(eq(low, '.'), eq(high, '.'));
+}
+
+// The blocks of one chunk; returns how many.
+inline std::size_t classify_chunk(const unsigned char* p, const unsigned char* end,
+                                  Chunk* chunk) {
+  std::size_t blocks = 0;
+  for (; blocks < kChunkBlocks && p < end; ++blocks, p += kBlock) classify(p, chunk, blocks);
+  // The bitmaps are the stage's output: keep the compiler from dropping them.
+  asm volatile("" : : "r"(chunk) : "memory");
+  return blocks;
+}
+
+// The positions of the set bits of one block, written eight at a time; returns the new count.
+inline std::size_t flatten(uint64_t bits, uint32_t base, uint32_t* index, std::size_t count) {
+  const int set = std::popcount(bits);
+  uint32_t* out = index + count;
+  for (int i = 0; i < 8; ++i) {
+    out[i] = base + static_cast<uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+  }
+  for (int i = 8; i < set; ++i) {
+    out[i] = base + static_cast<uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+  }
+  return count + static_cast<std::size_t>(set);
+}
+
+}  // namespace
+
+extern "C" __attribute__((noinline)) uint64_t classify_blocks(const Sections* sections,
+                                                              Chunk* chunk) {
+  uint64_t blocks = 0;
+  for (const std::string& section : sections->padded) {
+    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
+    const unsigned char* end = p + (section.size() - kPadding);
+    for (; p < end; p += kChunkBlocks * kBlock) blocks += classify_chunk(p, end, chunk);
+  }
+  return blocks;
+}
+
+extern "C" __attribute__((noinline)) uint64_t index_lines(const Sections* sections,
+                                                          Chunk* chunk) {
+  uint64_t lines = 0;
+  for (const std::string& section : sections->padded) {
+    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
+    const unsigned char* end = p + (section.size() - kPadding);
+    uint64_t previous_end = 1;  // the section starts a line
+    for (; p < end; p += kChunkBlocks * kBlock) {
+      const std::size_t blocks = classify_chunk(p, end, chunk);
+      std::size_t count = 0;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const uint64_t ends = chunk->bitmaps[kLineEnds][b];
+        // A line starts after a line end, at a byte that is not one (CR LF ends one line).
+        const uint64_t starts = ((ends << 1) | previous_end) & ~ends;
+        previous_end = ends >> 63;
+        count = flatten(starts, static_cast<uint32_t>(b * kBlock), chunk->index, count);
+      }
+      asm volatile("" : : "r"(chunk) : "memory");
+      lines += count;
+    }
+  }
+  return lines;
+}
+
+extern "C" __attribute__((noinline)) uint64_t index_structure(const Sections* sections,
+                                                              Chunk* chunk) {
+  uint64_t positions = 0;
+  for (const std::string& section : sections->padded) {
+    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
+    const unsigned char* end = p + (section.size() - kPadding);
+    for (; p < end; p += kChunkBlocks * kBlock) {
+      const std::size_t blocks = classify_chunk(p, end, chunk);
+      std::size_t count = 0;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        count = flatten(~chunk->bitmaps[kDigits][b], static_cast<uint32_t>(b * kBlock),
+                        chunk->index, count);
+      }
+      asm volatile("" : : "r"(chunk) : "memory");
+      positions += count;
+    }
+  }
+  return positions;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <corpus directory> [input name]\n", argv[0]);
+    return 2;
+  }
+  const std::string wanted = argc > 2 ? argv[2] : "realistic";
+  const tarn::bench::Input input = tarn::bench::load_input(argv[1], wanted);
+  const Sections sections = hit_object_sections(input);
+  static Chunk chunk;
+  const uint64_t blocks = classify_blocks(&sections, &chunk);
+  const uint64_t lines = index_lines(&sections, &chunk);
+  const uint64_t positions = index_structure(&sections, &chunk);
+  std::printf("input=%s hit_object_bytes=%llu blocks=%llu lines=%llu positions=%llu\n",
+              input.name.c_str(), static_cast<unsigned long long>(sections.bytes),
+              static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(lines),
+              static_cast<unsigned long long>(positions));
+  return 0;
+}
