@@ -1,6 +1,6 @@
 """What kinds of instructions an engine build executes, from a callgrind profile taken with
---dump-instr=yes: vector work (the byte classification and number conversion, and the
-floating-point conversions), scalar work on the resulting masks and numbers, memory traffic,
+--dump-instr=yes: vector work (the byte classification, whose compares and mask extractions are
+counted apart, the number conversion, and the floating-point conversions), scalar work on the resulting masks and numbers, memory traffic,
 control flow. The vector share bounds what any change to how bytes are classified can save. Counts are self costs of the engine
 library's own instructions (calls into the C library, such as memchr, are not counted).
 
@@ -99,6 +99,9 @@ def kind(mnemonic, operand_text):
             return "vector stores"
         if is_move and memory_source:
             return "vector loads"
+        # A byte class costs a compare (or two) and one mask extraction.
+        if mnemonic.startswith(("vpcmpeqb", "vpcmpgtb", "vpmovmskb", "pmovmskb")):
+            return "vector compares and mask extraction"
         return "vector and floating-point operations"
     if is_move and memory_destination:
         return "scalar stores"
