@@ -320,7 +320,7 @@ void print_table(const TableReporter& reporter, const std::vector<Input>& inputs
         100.0 * (high - low) / high, low_name.c_str(), low / 1e6, high_name.c_str(), high / 1e6);
   }
   if (hostile > 0) {
-    std::printf("  slowest hostile shape:    %8.1f MB/s   (%s; target >= 100 MB/s)\n",
+    std::printf("  slowest hostile shape:    %8.1f MB/s   (%s; target >= 500 MB/s)\n",
                 hostile / 1e6, hostile_name.c_str());
   }
 }

@@ -221,6 +221,27 @@ int main(int argc, char** argv) {
     write_file(root / "hostile/long_slider.osu", map);
     inputs.push_back({"hostile:slider_100k_points", {"hostile/long_slider.osu"}});
 
+    // One line of about 8 MB.
+    std::string huge = tarn::bench::write_head(random, shape, "");
+    huge += "[TimingPoints]\r\n0,500,4,2,1,60,1,0\r\n\r\n[HitObjects]\r\n";
+    huge += tarn::bench::write_long_slider_line(random, 1000000, "\r\n");
+    write_file(root / "hostile/huge_slider.osu", huge);
+    inputs.push_back({"hostile:slider_1M_points", {"hostile/huge_slider.osu"}});
+
+    // A NUL byte somewhere in every hit-object line, then a line of a million of them.
+    std::string nuls = tarn::bench::write_beatmap(random, shape, 1024 * 1024);
+    for (std::size_t line = nuls.find("[HitObjects]"); line != std::string::npos;) {
+      line = nuls.find('\n', line);
+      if (line == std::string::npos || line + 1 >= nuls.size()) break;
+      const std::size_t end = nuls.find_first_of("\r\n", line + 1);
+      const std::size_t length = (end == std::string::npos ? nuls.size() : end) - (line + 1);
+      if (length > 0) nuls[line + 1 + random.between(0, static_cast<int>(length) - 1)] = '\0';
+      line = end;
+    }
+    nuls += std::string(1000000, '\0') + "\r\n";
+    write_file(root / "hostile/nul_bytes.osu", nuls);
+    inputs.push_back({"hostile:nul_in_every_object", {"hostile/nul_bytes.osu"}});
+
     const std::string spaces = "Source:" + std::string(10u << 20, ' ') + "\r\n";
     write_file(root / "hostile/spaces_value.osu", with_metadata_line(random, spaces));
     inputs.push_back({"hostile:10MB_spaces_value", {"hostile/spaces_value.osu"}});
