@@ -183,7 +183,9 @@ template <bool kFallback, bool kOneWindow = false>
                                                         HitObject* object, const unsigned char* p,
                                                         const unsigned char* end,
                                                         const unsigned char* readable_end) {
-  const auto decline = [&]() {
+  // Inlined at each use: called out of line, it made every call build a closure of the
+  // arguments' addresses on the stack first.
+  const auto decline = [&]() __attribute__((always_inline)) {
     if constexpr (kFallback) return read_slider_tail_with_shortcuts(out, counts, object, p, end);
     return false;
   };
