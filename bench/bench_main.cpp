@@ -270,17 +270,18 @@ void print_table(const TableReporter& reporter, const std::vector<Input>& inputs
   std::printf("\nTargets (vector build):\n");
   const double realistic = reporter.bytes("realistic/vector");
   if (realistic > 0) {
-    std::printf("  realistic corpus:         %8.3f GB/s   (target >= 1.0 GB/s)\n", realistic / 1e9);
-    std::printf("  vector / scalar:          %8.2f x      (target >= 2x)\n",
+    std::printf("  realistic corpus:         %8.3f GB/s   (target >= 1.5 GB/s)\n", realistic / 1e9);
+    std::printf("  vector / scalar:          %8.2f x      (target >= 3x)\n",
                 ratio(realistic, reporter.bytes("realistic/scalar")));
     std::printf("  vector / baseline:        %8.1f x      (target >= 20x)\n",
                 ratio(realistic, reporter.bytes("realistic/baseline")));
   }
   const double mixed = reporter.bytes("shape-mix/vector");
   if (mixed > 0) {
-    std::printf("  shape-mix corpus:         %8.3f GB/s   (%.1f %% below the realistic corpus)\n",
+    std::printf("  shape-mix corpus:         %8.3f GB/s   (%.1f %% below the realistic corpus;"
+                " target <= 20 %%)\n",
                 mixed / 1e9, realistic > 0 ? 100.0 * (realistic - mixed) / realistic : 0.0);
-    std::printf("  shape-mix vector / scalar:%8.2f x\n",
+    std::printf("  shape-mix vector / scalar:%8.2f x      (target >= 3x)\n",
                 ratio(mixed, reporter.bytes("shape-mix/scalar")));
   }
 
