@@ -96,8 +96,6 @@ inline std::size_t classify_chunk(const unsigned char* p, const unsigned char* e
                                   Chunk* chunk) {
   std::size_t blocks = 0;
   for (; blocks < kChunkBlocks && p < end; ++blocks, p += kBlock) classify(p, chunk, blocks);
-  // The bitmaps are the stage's output: keep the compiler from dropping them.
-  asm volatile("" : : "r"(chunk) : "memory");
   return blocks;
 }
 
@@ -116,61 +114,58 @@ inline std::size_t flatten(uint64_t bits, uint32_t base, uint32_t* index, std::s
   return count + static_cast<std::size_t>(set);
 }
 
+// Classifies every chunk of every section, then hands it to index_chunk(blocks, chunk,
+// section_start), which writes what it indexes to chunk->index and returns how many entries.
+template <typename IndexChunk>
+[[gnu::always_inline]] inline uint64_t over_chunks(const Sections* sections, Chunk* chunk,
+                                                   IndexChunk index_chunk) {
+  uint64_t entries = 0;
+  for (const std::string& section : sections->padded) {
+    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
+    const unsigned char* end = p + (section.size() - kPadding);
+    bool section_start = true;
+    for (; p < end; p += kChunkBlocks * kBlock, section_start = false) {
+      entries += index_chunk(classify_chunk(p, end, chunk), chunk, section_start);
+      // The bitmaps and the index are the stage's output: keep the compiler from dropping them.
+      asm volatile("" : : "r"(chunk) : "memory");
+    }
+  }
+  return entries;
+}
+
 }  // namespace
 
 extern "C" __attribute__((noinline)) uint64_t classify_blocks(const Sections* sections,
                                                               Chunk* chunk) {
-  uint64_t blocks = 0;
-  for (const std::string& section : sections->padded) {
-    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
-    const unsigned char* end = p + (section.size() - kPadding);
-    for (; p < end; p += kChunkBlocks * kBlock) blocks += classify_chunk(p, end, chunk);
-  }
-  return blocks;
+  return over_chunks(sections, chunk,
+                     [](std::size_t blocks, Chunk*, bool) { return uint64_t{blocks}; });
 }
 
 extern "C" __attribute__((noinline)) uint64_t index_lines(const Sections* sections,
                                                           Chunk* chunk) {
-  uint64_t lines = 0;
-  for (const std::string& section : sections->padded) {
-    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
-    const unsigned char* end = p + (section.size() - kPadding);
-    uint64_t previous_end = 1;  // the section starts a line
-    for (; p < end; p += kChunkBlocks * kBlock) {
-      const std::size_t blocks = classify_chunk(p, end, chunk);
-      std::size_t count = 0;
-      for (std::size_t b = 0; b < blocks; ++b) {
-        const uint64_t ends = chunk->bitmaps[kLineEnds][b];
-        // A line starts after a line end, at a byte that is not one (CR LF ends one line).
-        const uint64_t starts = ((ends << 1) | previous_end) & ~ends;
-        previous_end = ends >> 63;
-        count = flatten(starts, static_cast<uint32_t>(b * kBlock), chunk->index, count);
-      }
-      asm volatile("" : : "r"(chunk) : "memory");
-      lines += count;
+  uint64_t previous_end = 1;
+  return over_chunks(sections, chunk, [&](std::size_t blocks, Chunk* c, bool section_start) {
+    if (section_start) previous_end = 1;  // a section starts a line
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const uint64_t ends = c->bitmaps[kLineEnds][b];
+      // A line starts after a line end, at a byte that is not one (CR LF ends one line).
+      const uint64_t starts = ((ends << 1) | previous_end) & ~ends;
+      previous_end = ends >> 63;
+      count = flatten(starts, static_cast<uint32_t>(b * kBlock), c->index, count);
     }
-  }
-  return lines;
+    return uint64_t{count};
+  });
 }
 
 extern "C" __attribute__((noinline)) uint64_t index_structure(const Sections* sections,
                                                               Chunk* chunk) {
-  uint64_t positions = 0;
-  for (const std::string& section : sections->padded) {
-    const auto* p = reinterpret_cast<const unsigned char*>(section.data());
-    const unsigned char* end = p + (section.size() - kPadding);
-    for (; p < end; p += kChunkBlocks * kBlock) {
-      const std::size_t blocks = classify_chunk(p, end, chunk);
-      std::size_t count = 0;
-      for (std::size_t b = 0; b < blocks; ++b) {
-        count = flatten(~chunk->bitmaps[kDigits][b], static_cast<uint32_t>(b * kBlock),
-                        chunk->index, count);
-      }
-      asm volatile("" : : "r"(chunk) : "memory");
-      positions += count;
-    }
-  }
-  return positions;
+  return over_chunks(sections, chunk, [](std::size_t blocks, Chunk* c, bool) {
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < blocks; ++b)
+      count = flatten(~c->bitmaps[kDigits][b], static_cast<uint32_t>(b * kBlock), c->index, count);
+    return uint64_t{count};
+  });
 }
 
 int main(int argc, char** argv) {
