@@ -1,8 +1,9 @@
 """What kinds of instructions an engine build executes, from a callgrind profile taken with
 --dump-instr=yes: vector work (the byte classification, whose compares and mask extractions are
-counted apart, the number conversion, and the floating-point conversions), scalar work on the resulting masks and numbers, memory traffic,
-control flow. The vector share bounds what any change to how bytes are classified can save. Counts are self costs of the engine
-library's own instructions (calls into the C library, such as memchr, are not counted).
+counted apart, the number conversion, and the floating-point conversions), scalar work on the
+resulting masks and numbers, memory traffic, control flow. The vector share bounds what any change
+to how bytes are classified can save. Counts are self costs of the engine library's own
+instructions (calls into the C library, such as memchr, are not counted).
 
     instruction_mix.py PROFILE ENGINE_SO BYTES
 
