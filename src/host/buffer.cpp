@@ -1,11 +1,8 @@
 #include "tarn/buffer.hpp"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -80,11 +77,11 @@ Buffer Buffer::read_open_file(int fd, bool regular, std::size_t expected,
         block.release();
         block.reset(static_cast<unsigned char*>(grown));
       }
-      const ssize_t n = ::read(fd, block.get() + size, capacity - size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw_open_error(path, last_os_error());
-      if (n == 0) break;
-      size += static_cast<std::size_t>(n);
+      // Fewer bytes than there was room for: the end was reached.
+      const std::size_t room = capacity - size;
+      const std::size_t n = files::read_up_to(fd, block.get() + size, room, path);
+      size += n;
+      if (n < room) break;
     }
   }
   Buffer buffer;
