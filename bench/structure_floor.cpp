@@ -8,16 +8,14 @@
 // The stages are built in favour of the bitmap design: the sections are copied into padded
 // buffers, so no block needs a bounds check near the input end, and no line is validated.
 //   classify_blocks   every 64-byte block into seven bitmaps (line ends, commas, bars, colons,
-//                     digits, signs, points), kept in a chunk buffer as a second stage would read
-//                     them
+//                     digits, minus signs, points), kept in a chunk buffer as a second stage
+//                     would read them
 //   index_lines       classify_blocks, then the start of every line written to an index
 //   index_structure   classify_blocks, then the position of every byte that is not a digit (every
 //                     field boundary) written to an index, eight at a time (as simdjson flattens
 //                     its structural bits)
 //
 // Usage: tarn_bench_structure_floor <corpus directory> [input name]
-#include <immintrin.h>
-
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +24,11 @@
 #include <vector>
 
 #include "corpus.h"
+#include "simd/block.h"
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = 64;  // bytes per bitmap word
 constexpr std::size_t kChunkBlocks = 64;  // 4 KiB of input per chunk
 constexpr std::size_t kPadding = kBlock;
 
@@ -65,30 +64,24 @@ Sections hit_object_sections(const tarn::bench::Input& input) {
   return sections;
 }
 
-inline uint32_t eq(__m256i v, char c) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
-}
-
-inline uint64_t joined(uint32_t low, uint32_t high) { return low | uint64_t{high} << 32; }
-
-// The seven bitmaps of one 64-byte block.
+// The seven bitmaps of one 64-byte block, by the engine's own byte classes (simd/block.h).
 inline void classify(const unsigned char* p, Chunk* chunk, std::size_t block) {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  const auto line_ends = [](__m256i v) { return eq(v, '\r') | eq(v, '\n'); };
-  const auto digits = [](__m256i v) {
-    const __m256i biased = _mm256_add_epi8(v, _mm256_set1_epi8(0x50));
-    return ~static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(biased, _mm256_set1_epi8(-0x77))));
+  using tarn::simd::Splat;
+  const __m256i low = tarn::simd::load_block(p);
+  const __m256i high = tarn::simd::load_block(p + 32);
+  const auto both = [&](auto mask_of) {
+    return tarn::simd::join_masks(mask_of(low), mask_of(high));
   };
-  const auto signs = [](__m256i v) { return eq(v, '-') | eq(v, '+'); };
-  chunk->bitmaps[kLineEnds][block] = joined(line_ends(low), line_ends(high));
-  chunk->bitmaps[kCommas][block] = joined(eq(low, ','), eq(high, ','));
-  chunk->bitmaps[kBars][block] = joined(eq(low, '|'), eq(high, '|'));
-  chunk->bitmaps[kColons][block] = joined(eq(low, ':'), eq(high, ':'));
-  chunk->bitmaps[kDigits][block] = joined(digits(low), digits(high));
-  chunk->bitmaps[kSigns][block] = joined(signs(low), signs(high));
-  chunk->bitmaps[kPoints][block] = joined(eq(low, '.'), eq(high, '.'));
+  const auto bytes = [&](Splat which) {
+    return both([which](__m256i v) { return tarn::simd::byte_mask(v, which); });
+  };
+  chunk->bitmaps[kLineEnds][block] = both([](__m256i v) { return tarn::simd::line_end_mask(v); });
+  chunk->bitmaps[kCommas][block] = bytes(Splat::Comma);
+  chunk->bitmaps[kBars][block] = bytes(Splat::Bar);
+  chunk->bitmaps[kColons][block] = bytes(Splat::Colon);
+  chunk->bitmaps[kDigits][block] = both([](__m256i v) { return tarn::simd::digit_mask(v); });
+  chunk->bitmaps[kSigns][block] = bytes(Splat::Minus);
+  chunk->bitmaps[kPoints][block] = bytes(Splat::Dot);
 }
 
 // The blocks of one chunk; returns how many.
