@@ -23,13 +23,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tarn/record_shape.hpp"
 #include "tarn/tarn.hpp"
 
 namespace {
@@ -66,38 +69,25 @@ int borrowed_files(int passes, int count, char** names) {
 // from pass to pass, so that the engine's own work is all that is timed.
 struct KeptArrays {
   tarn::Buffer input;
-  tarn::Capacities capacities;
-  std::vector<tarn::BreakPeriod> breaks;
-  std::vector<tarn::ComboColour> colours;
-  std::vector<tarn::TimingPoint> timing_points;
-  std::vector<tarn::HitObject> hit_objects;
-  std::vector<tarn::Slider> sliders;
-  std::vector<tarn::PathSegment> segments;
-  std::vector<tarn::ControlPoint> points;
-  std::vector<double> presets;
+  tarn::Beatmap arrays{};  // only the arrays are set
+  std::vector<std::vector<std::byte>> memory;
 
   explicit KeptArrays(tarn::Buffer bytes) : input(std::move(bytes)) {
-    capacities = tarn::survey(input.bytes()).capacities;
-    breaks.resize(capacities.breaks);
-    colours.resize(capacities.combo_colours);
-    timing_points.resize(capacities.timing_points);
-    hit_objects.resize(capacities.hit_objects);
-    sliders.resize(capacities.sliders);
-    segments.resize(capacities.path_segments);
-    points.resize(capacities.control_points);
-    presets.resize(capacities.velocity_presets);
+    const tarn::Capacities capacities = tarn::survey(input.bytes()).capacities;
+    tarn::visit_arrays([&](auto array) {
+      using Element = typename decltype(array)::Element;
+      const uint64_t capacity = array.capacity(capacities);
+      memory.emplace_back(capacity * sizeof(Element) + alignof(std::max_align_t));
+      void* at = memory.back().data();
+      std::size_t room = memory.back().size();
+      array.of(arrays) = {static_cast<Element*>(std::align(alignof(Element), 0, at, room)),
+                          capacity};
+    });
   }
 
   uint64_t parse(const tarn::EngineDescriptor& engine, const tarn::Beatmap& defaults) {
     tarn::Beatmap r = defaults;
-    r.Breaks = {breaks.data(), breaks.size()};
-    r.ComboColours = {colours.data(), colours.size()};
-    r.TimingPoints = {timing_points.data(), timing_points.size()};
-    r.HitObjects = {hit_objects.data(), hit_objects.size()};
-    r.Sliders = {sliders.data(), sliders.size()};
-    r.PathSegments = {segments.data(), segments.size()};
-    r.ControlPoints = {points.data(), points.size()};
-    r.VelocityPresets = {presets.data(), presets.size()};
+    tarn::visit_arrays([&](auto array) { array.of(r) = array.of(arrays); });
     engine.parse(input.empty() ? nullptr : input.data(), input.size(), &r,
                  tarn::ParseOptions{}.flags, 0);
     return r.HitObjects.count;

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "tarn/capacity.hpp"
 #include "tarn/engine.h"
 #include "tarn/export.hpp"
+#include "tarn/record_table.h"
 
 namespace tarn {
 
@@ -39,54 +41,11 @@ inline ObjectKind kind_of(const HitObject& object) noexcept {
 // them out as spans of const elements instead.
 class RecordFields : private Beatmap {
  public:
-  // In record order (tarn/engine.h).
-  // clang-format off
-  using Beatmap::FormatVersion;
-  using Beatmap::AudioFilename;
-  using Beatmap::AudioLeadIn;
-  using Beatmap::PreviewTime;
-  using Beatmap::Countdown;
-  using Beatmap::SampleSet;
-  using Beatmap::SampleVolume;
-  using Beatmap::StackLeniency;
-  using Beatmap::Mode;
-  using Beatmap::LetterboxInBreaks;
-  using Beatmap::WidescreenStoryboard;
-  using Beatmap::EpilepsyWarning;
-  using Beatmap::SpecialStyle;
-  using Beatmap::UseSkinSprites;
-  using Beatmap::SamplesMatchPlaybackRate;
-  using Beatmap::CountdownOffset;
-  using Beatmap::OverlayPosition;
-  using Beatmap::SkinPreference;
-  using Beatmap::Bookmarks;
-  using Beatmap::DistanceSpacing;
-  using Beatmap::BeatDivisor;
-  using Beatmap::GridSize;
-  using Beatmap::TimelineZoom;
-  using Beatmap::Title;
-  using Beatmap::TitleUnicode;
-  using Beatmap::Artist;
-  using Beatmap::ArtistUnicode;
-  using Beatmap::Creator;
-  using Beatmap::Version;
-  using Beatmap::Source;
-  using Beatmap::Tags;
-  using Beatmap::BeatmapID;
-  using Beatmap::BeatmapSetID;
-  using Beatmap::HPDrainRate;
-  using Beatmap::CircleSize;
-  using Beatmap::OverallDifficulty;
-  using Beatmap::ApproachRate;
-  using Beatmap::SliderMultiplier;
-  using Beatmap::SliderTickRate;
-  using Beatmap::BackgroundFile;
-  using Beatmap::VideoFile;
-  using Beatmap::HitObjectFastPathCount;
-  using Beatmap::HitObjectGeneralPathCount;
-  using Beatmap::ErrorCount;
-  using Beatmap::UnhandledEventCount;
-  // clang-format on
+  // In record order (tarn/record_table.h).
+#define TARN_USE_FIELD(Name, snake, Kind) using Beatmap::Name;
+  TARN_RECORD_SETTINGS(TARN_USE_FIELD)
+  TARN_RECORD_COUNTERS(TARN_USE_FIELD)
+#undef TARN_USE_FIELD
 
  private:
   friend class BeatmapView;
@@ -108,23 +67,25 @@ class BeatmapView {
   // The input has a version line or a section header (tarn::looks_like_beatmap).
   bool looks_like_beatmap() const noexcept { return tarn::looks_like_beatmap(input_); }
 
-  std::span<const BreakPeriod> breaks() const noexcept { return span(arrays().Breaks); }
-  std::span<const ComboColour> combo_colours() const noexcept {
-    return span(arrays().ComboColours);
+  // Every output array as a span of its elements: breaks(), combo_colours(), timing_points(),
+  // hit_objects(), sliders(), path_segments(), control_points(), velocity_presets().
+#define TARN_ARRAY_ACCESSOR(Name, snake, Element, Kind, ELEMENTS) \
+  std::span<const Element> snake() const noexcept { return span(arrays().Name); }
+  TARN_RECORD_ARRAYS(TARN_ARRAY_ACCESSOR)
+#undef TARN_ARRAY_ACCESSOR
+
+  // The setting or counter that a descriptor from tarn::visit_settings or visit_counters names.
+  template <typename FieldDescriptor>
+  requires std::is_same_v<typename FieldDescriptor::Owner, Beatmap>
+  const typename FieldDescriptor::Type& field(FieldDescriptor) const noexcept {
+    return FieldDescriptor::of(static_cast<const Beatmap&>(record_));
   }
-  std::span<const TimingPoint> timing_points() const noexcept {
-    return span(arrays().TimingPoints);
-  }
-  std::span<const HitObject> hit_objects() const noexcept { return span(arrays().HitObjects); }
-  std::span<const Slider> sliders() const noexcept { return span(arrays().Sliders); }
-  std::span<const PathSegment> path_segments() const noexcept {
-    return span(arrays().PathSegments);
-  }
-  std::span<const ControlPoint> control_points() const noexcept {
-    return span(arrays().ControlPoints);
-  }
-  std::span<const double> velocity_presets() const noexcept {
-    return span(arrays().VelocityPresets);
+
+  // The elements of the array that a descriptor from tarn::visit_arrays names
+  // (tarn/record_shape.hpp), for code written once for every array.
+  template <typename ArrayDescriptor>
+  std::span<const typename ArrayDescriptor::Element> elements(ArrayDescriptor) const noexcept {
+    return span(ArrayDescriptor::of(arrays()));
   }
 
   // The slider of a hit object, or nullptr when it is not a slider.
@@ -147,21 +108,24 @@ class BeatmapView {
     return points(s).subspan(segment.FirstPoint, segment.PointCount);
   }
 
-  std::string_view audio_filename() const noexcept { return text(record_.AudioFilename); }
-  std::string_view overlay_position() const noexcept { return text(record_.OverlayPosition); }
-  std::string_view skin_preference() const noexcept { return text(record_.SkinPreference); }
-  std::string_view bookmarks() const noexcept { return text(record_.Bookmarks); }
-  std::string_view title() const noexcept { return text(record_.Title); }
-  std::string_view title_unicode() const noexcept { return text(record_.TitleUnicode); }
-  std::string_view artist() const noexcept { return text(record_.Artist); }
-  std::string_view artist_unicode() const noexcept { return text(record_.ArtistUnicode); }
-  std::string_view creator() const noexcept { return text(record_.Creator); }
-  // The difficulty name ([Metadata] Version), not the format version.
-  std::string_view version() const noexcept { return text(record_.Version); }
-  std::string_view source() const noexcept { return text(record_.Source); }
-  std::string_view tags() const noexcept { return text(record_.Tags); }
-  std::string_view background_file() const noexcept { return text(record_.BackgroundFile); }
-  std::string_view video_file() const noexcept { return text(record_.VideoFile); }
+  // Every text field as a string_view: title(), artist(), version() (the difficulty name, not
+  // the format version), background_file(), ...
+#define TARN_TEXT_ACCESSOR_Text(Name, snake) \
+  std::string_view snake() const noexcept { return text(record_.Name); }
+#define TARN_TEXT_ACCESSOR(Name, snake, Kind) TARN_TEXT_ACCESSOR_##Kind(Name, snake)
+#define TARN_TEXT_ACCESSOR_Int32(Name, snake)
+#define TARN_TEXT_ACCESSOR_Int64(Name, snake)
+#define TARN_TEXT_ACCESSOR_Bool(Name, snake)
+#define TARN_TEXT_ACCESSOR_Double(Name, snake)
+#define TARN_TEXT_ACCESSOR_Single(Name, snake)
+  TARN_RECORD_SETTINGS(TARN_TEXT_ACCESSOR)
+#undef TARN_TEXT_ACCESSOR
+#undef TARN_TEXT_ACCESSOR_Text
+#undef TARN_TEXT_ACCESSOR_Int32
+#undef TARN_TEXT_ACCESSOR_Int64
+#undef TARN_TEXT_ACCESSOR_Bool
+#undef TARN_TEXT_ACCESSOR_Double
+#undef TARN_TEXT_ACCESSOR_Single
 
  protected:
   BeatmapView() noexcept = default;

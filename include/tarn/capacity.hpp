@@ -28,18 +28,15 @@
 #include <span>
 
 #include "tarn/export.hpp"
+#include "tarn/record_table.h"
 
 namespace tarn {
 
+// One capacity per output array, named as the array's snake_name (hit_objects, ...).
 struct Capacities {
-  uint64_t breaks = 0;
-  uint64_t combo_colours = 0;
-  uint64_t timing_points = 0;
-  uint64_t hit_objects = 0;
-  uint64_t sliders = 0;
-  uint64_t path_segments = 0;
-  uint64_t control_points = 0;
-  uint64_t velocity_presets = 0;
+#define TARN_CAPACITY(Name, snake, Element, Kind, ELEMENTS) uint64_t snake = 0;
+  TARN_RECORD_ARRAYS(TARN_CAPACITY)
+#undef TARN_CAPACITY
 };
 
 // What the sizing pass learns about an input besides the capacities.

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "tarn/capacity.hpp"
 #include "tarn/engine.h"
 #include "tarn/record_table.h"
 
@@ -117,7 +118,7 @@ struct FieldDescriptor {
 };
 
 // One output array of the Beatmap; Elements walks its element's fields.
-template <auto Member, FieldKind Kind, typename Elements>
+template <auto Member, FieldKind Kind, typename Elements, uint64_t Capacities::*Capacity>
 struct ArrayDescriptor {
   using Array = typename MemberTraits<decltype(Member)>::type;
   using Element = std::remove_pointer_t<decltype(Array::data)>;
@@ -132,6 +133,8 @@ struct ArrayDescriptor {
 
   static Array& of(Beatmap& map) noexcept { return map.*Member; }
   static const Array& of(const Beatmap& map) noexcept { return map.*Member; }
+  static uint64_t& capacity(Capacities& c) noexcept { return c.*Capacity; }
+  static uint64_t capacity(const Capacities& c) noexcept { return c.*Capacity; }
   template <typename Visitor>
   static constexpr void visit_elements(Visitor&& visit) {
     Elements::visit(visit);
@@ -173,9 +176,9 @@ constexpr void visit_counters(Visitor&& visit) {
 // Calls visit(array) for every output array, in record order.
 template <typename Visitor>
 constexpr void visit_arrays(Visitor&& visit) {
-#define TARN_DESCRIBE_ARRAY(Name, snake, Element, Kind, ELEMENTS)                                \
-  visit(::tarn::ArrayDescriptor<&Beatmap::Name, FieldKind::Kind, record_detail::Name##Elements>{ \
-      #Name, #snake, offsetof(Beatmap, Name)});
+#define TARN_DESCRIBE_ARRAY(Name, snake, Element, Kind, ELEMENTS)                               \
+  visit(::tarn::ArrayDescriptor<&Beatmap::Name, FieldKind::Kind, record_detail::Name##Elements, \
+                                &Capacities::snake>{#Name, #snake, offsetof(Beatmap, Name)});
   TARN_RECORD_ARRAYS(TARN_DESCRIBE_ARRAY)
 #undef TARN_DESCRIBE_ARRAY
 }

@@ -37,11 +37,14 @@ py::object field_value(const Beatmap& record, const RecordField& field) {
     case FieldKind::UInt32:
       return py::int_(read_field<uint32_t>(record, field));
     case FieldKind::Double:
+    case FieldKind::Single:
       return py::float_(read_field<double>(record, field));
     case FieldKind::Bool:
       return py::bool_(read_field<bool>(record, field));
     case FieldKind::Text:
       return decode_text(text(read_field<StrView>(record, field)));
+    default:  // no setting or counter has another kind
+      break;
   }
   return py::none();
 }

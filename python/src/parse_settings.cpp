@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-
 namespace py = pybind11;
 
 namespace tarn::python {

@@ -1,94 +1,87 @@
 #include "record_arrays.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tarn/derived.hpp"
 #include "tarn/engine.h"
+#include "tarn/record_shape.hpp"
 
 namespace py = pybind11;
 
 namespace tarn::python {
 namespace {
 
-struct Field {
-  const char* name;
-  const char* format;
-  std::size_t offset;
-};
-
-py::dtype structured(const std::vector<Field>& fields, std::size_t itemsize) {
-  py::list names, formats, offsets;
-  for (const Field& f : fields) {
-    names.append(f.name);
-    formats.append(f.format);
-    offsets.append(f.offset);
+// The NumPy type of one value of each kind; text views (pointers into the input) have none and
+// are left out of the dtypes.
+const char* numpy_format(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Int32:
+      return "<i4";
+    case FieldKind::Int64:
+      return "<i8";
+    case FieldKind::UInt8:
+      return "u1";
+    case FieldKind::UInt32:
+    case FieldKind::Colour:  // packed 0x00RRGGBB
+      return "<u4";
+    case FieldKind::Bool:
+      return "?";
+    case FieldKind::Double:
+    case FieldKind::Single:
+      return "<f8";
+    case FieldKind::Float:
+      return "<f4";
+    case FieldKind::Letter:
+      return "S1";
+    case FieldKind::Text:
+    case FieldKind::Record:
+      break;
   }
+  return nullptr;
+}
+
+// A structured dtype over an element record: its fields at their offsets, its own itemsize.
+template <typename Array>
+py::dtype record_dtype(Array array) {
+  py::list names, formats, offsets;
+  array.visit_elements([&](auto field) {
+    if (const char* format = numpy_format(decltype(field)::kind)) {
+      names.append(std::string(field.name));
+      formats.append(format);
+      offsets.append(field.offset);
+    }
+  });
   py::dict layout;
   layout["names"] = names;
   layout["formats"] = formats;
   layout["offsets"] = offsets;
-  layout["itemsize"] = itemsize;
+  layout["itemsize"] = sizeof(typename Array::Element);
   return py::dtype::from_args(layout);
 }
 
-#define TARN_FIELD(type, field, format) \
-  Field { #field, format, offsetof(type, field) }
-
 py::dtype make_dtype(std::string_view name) {
-  if (name == "breaks")
-    return structured(
-        {TARN_FIELD(BreakPeriod, StartTime, "<f8"), TARN_FIELD(BreakPeriod, EndTime, "<f8")},
-        sizeof(BreakPeriod));
-  if (name == "combo_colours") return py::dtype("<u4");  // packed 0x00RRGGBB
-  if (name == "timing_points")
-    return structured(
-        {TARN_FIELD(TimingPoint, Time, "<f8"), TARN_FIELD(TimingPoint, BeatLength, "<f8"),
-         TARN_FIELD(TimingPoint, Meter, "<i4"), TARN_FIELD(TimingPoint, SampleSet, "<i4"),
-         TARN_FIELD(TimingPoint, SampleIndex, "<i4"), TARN_FIELD(TimingPoint, Volume, "<i4"),
-         TARN_FIELD(TimingPoint, Uninherited, "?"), TARN_FIELD(TimingPoint, Effects, "<i4")},
-        sizeof(TimingPoint));
-  if (name == "hit_objects")
-    return structured(
-        {TARN_FIELD(HitObject, X, "<f4"), TARN_FIELD(HitObject, Y, "<f4"),
-         TARN_FIELD(HitObject, Type, "<i4"), TARN_FIELD(HitObject, HitSound, "<i4"),
-         TARN_FIELD(HitObject, Time, "<f8"), TARN_FIELD(HitObject, EndTime, "<f8"),
-         TARN_FIELD(HitObject, SliderIndex, "<i4"), TARN_FIELD(HitObject, NewCombo, "u1"),
-         TARN_FIELD(HitObject, ComboOffset, "u1")},
-        sizeof(HitObject));
-  if (name == "sliders")
-    return structured({TARN_FIELD(Slider, FirstPoint, "<u4"), TARN_FIELD(Slider, PointCount, "<u4"),
-                       TARN_FIELD(Slider, FirstSegment, "<u4"),
-                       TARN_FIELD(Slider, SegmentCount, "<u4"), TARN_FIELD(Slider, Slides, "<u4"),
-                       TARN_FIELD(Slider, CurveType, "S1"), TARN_FIELD(Slider, Length, "<f8")},
-                      sizeof(Slider));
-  if (name == "path_segments")
-    return structured(
-        {TARN_FIELD(PathSegment, Type, "S1"), TARN_FIELD(PathSegment, Degree, "<u4"),
-         TARN_FIELD(PathSegment, HasDegree, "u1"), TARN_FIELD(PathSegment, FirstPoint, "<u4"),
-         TARN_FIELD(PathSegment, PointCount, "<u4")},
-        sizeof(PathSegment));
-  if (name == "control_points")
-    return structured({TARN_FIELD(ControlPoint, X, "<f4"), TARN_FIELD(ControlPoint, Y, "<f4")},
-                      sizeof(ControlPoint));
-  if (name == "velocity_presets") return py::dtype("<f8");
-  if (name == kDerivedArrayName)
-    return structured(
-        {TARN_FIELD(DerivedObject, TimingPointIndex, "<i4"),
-         TARN_FIELD(DerivedObject, UninheritedPointIndex, "<i4"),
-         TARN_FIELD(DerivedObject, BeatLength, "<f8"),
-         TARN_FIELD(DerivedObject, SliderVelocity, "<f8"),
-         TARN_FIELD(DerivedObject, SlideDuration, "<f8"), TARN_FIELD(DerivedObject, EndTime, "<f8"),
-         TARN_FIELD(DerivedObject, ComboIndex, "<i8"),
-         TARN_FIELD(DerivedObject, ComboColourIndex, "<i8"),
-         TARN_FIELD(DerivedObject, ComboNumber, "<i4"), TARN_FIELD(DerivedObject, Flags, "<u2"),
-         TARN_FIELD(DerivedObject, Kiai, "u1"), TARN_FIELD(DerivedObject, Padding, "u1")},
-        sizeof(DerivedObject));
-  unknown_array(name);
+  if (name == kDerivedArrayName) {
+    // The derived values' record is not the engine's; its dtype comes from its own fields.
+    // Registered once: array_dtype keeps what this returns.
+    PYBIND11_NUMPY_DTYPE(DerivedObject, TimingPointIndex, UninheritedPointIndex, BeatLength,
+                         SliderVelocity, SlideDuration, EndTime, ComboIndex, ComboColourIndex,
+                         ComboNumber, Flags, Kiai, Padding);
+    return py::dtype::of<DerivedObject>();
+  }
+  std::optional<py::dtype> found;
+  visit_arrays([&](auto array) {
+    if (array.snake != name) return;
+    if constexpr (decltype(array)::kind == FieldKind::Record)
+      found = record_dtype(array);
+    else
+      found = py::dtype(numpy_format(decltype(array)::kind));
+  });
+  if (!found) unknown_array(name);
+  return *found;
 }
-
-#undef TARN_FIELD
 
 }  // namespace
 

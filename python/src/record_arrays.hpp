@@ -14,12 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tarn/record_table.h"
+
 namespace tarn::python {
 
 // The names of the arrays, in record order.
 inline constexpr std::string_view kArrayNames[] = {
-    "breaks",  "combo_colours", "timing_points",  "hit_objects",
-    "sliders", "path_segments", "control_points", "velocity_presets"};
+#define TARN_ARRAY_NAME(Name, snake, Element, Kind, ELEMENTS) #snake,
+    TARN_RECORD_ARRAYS(TARN_ARRAY_NAME)
+#undef TARN_ARRAY_NAME
+};
 
 // The array of derived timing values (one element per hit object), computed from the record on
 // first use rather than a part of it; its dtype is the DerivedObject record's, field for field.

@@ -1,8 +1,10 @@
 #include "record_views.hpp"
 
+#include <optional>
 #include <string>
 
 #include "record_arrays.hpp"
+#include "tarn/record_shape.hpp"
 
 namespace py = pybind11;
 
@@ -55,15 +57,12 @@ py::array array_view(const BeatmapResult& result, std::string_view name, py::han
   auto view = [&](auto span) {
     return read_only_view(dtype, span.data(), span.size(), sizeof(span[0]), owner);
   };
-  if (name == "breaks") return view(map.breaks());
-  if (name == "combo_colours") return view(map.combo_colours());
-  if (name == "timing_points") return view(map.timing_points());
-  if (name == "hit_objects") return view(map.hit_objects());
-  if (name == "sliders") return view(map.sliders());
-  if (name == "path_segments") return view(map.path_segments());
-  if (name == "control_points") return view(map.control_points());
-  if (name == "velocity_presets") return view(map.velocity_presets());
-  unknown_array(name);
+  std::optional<py::array> found;
+  visit_arrays([&](auto array) {
+    if (array.snake == name) found = view(map.elements(array));
+  });
+  if (!found) unknown_array(name);
+  return *found;
 }
 
 // The derived values are worked out once per result, straight into the memory the view shows,

@@ -29,20 +29,17 @@ constexpr std::size_t kThroughScratchUpTo = ScratchArrays::kSmallestLayout;
 // The capacities that hold exactly what a parse stored.
 Capacities counts_of(const Beatmap& r) {
   Capacities c;
-  c.breaks = r.Breaks.count;
-  c.combo_colours = r.ComboColours.count;
-  c.timing_points = r.TimingPoints.count;
-  c.hit_objects = r.HitObjects.count;
-  c.sliders = r.Sliders.count;
-  c.path_segments = r.PathSegments.count;
-  c.control_points = r.ControlPoints.count;
-  c.velocity_presets = r.VelocityPresets.count;
+  visit_arrays([&](auto array) { array.capacity(c) = array.of(r).count; });
   return c;
 }
 
-template <typename T>
-void copy_elements(const OutArray<T>& from, const OutArray<T>& to) {
-  if (from.count != 0) std::memcpy(to.data, from.data, from.count * sizeof(T));
+// Copies every array's elements from one record into the arrays of another, which have room.
+void copy_elements(const Beatmap& from, const Beatmap& to) {
+  visit_arrays([&](auto array) {
+    const auto& source = array.of(from);
+    if (source.count != 0)
+      std::memcpy(array.of(to).data, source.data, source.count * sizeof(*source.data));
+  });
 }
 
 }  // namespace
@@ -89,14 +86,7 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
     result.arena_.reset(blocks::take(total + blocks::kAlign));
     r = parsed;
     layout::carve(result.arena_.get(), counts, blocks::kAlign, r);
-    copy_elements(parsed.Breaks, r.Breaks);
-    copy_elements(parsed.ComboColours, r.ComboColours);
-    copy_elements(parsed.TimingPoints, r.TimingPoints);
-    copy_elements(parsed.HitObjects, r.HitObjects);
-    copy_elements(parsed.Sliders, r.Sliders);
-    copy_elements(parsed.PathSegments, r.PathSegments);
-    copy_elements(parsed.ControlPoints, r.ControlPoints);
-    copy_elements(parsed.VelocityPresets, r.VelocityPresets);
+    copy_elements(parsed, r);
     return result;
   }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "tarn/record_shape.hpp"
+
 namespace tarn::test {
 
 const std::vector<Engine>& runnable_engines() {
@@ -31,19 +33,12 @@ static_assert(std::is_standard_layout_v<RecordFields> && sizeof(RecordFields) ==
 Beatmap engine_record_of(const BeatmapView& map) {
   Beatmap b;
   std::memcpy(&b, &map.record(), sizeof b);
-  const auto array = [](auto span) {
-    using T = typename decltype(span)::element_type;
-    return OutArray<std::remove_const_t<T>>{const_cast<std::remove_const_t<T>*>(span.data()),
-                                            span.size()};
-  };
-  b.Breaks = array(map.breaks());
-  b.ComboColours = array(map.combo_colours());
-  b.TimingPoints = array(map.timing_points());
-  b.HitObjects = array(map.hit_objects());
-  b.Sliders = array(map.sliders());
-  b.PathSegments = array(map.path_segments());
-  b.ControlPoints = array(map.control_points());
-  b.VelocityPresets = array(map.velocity_presets());
+  // The view hands out spans of const elements; the engine's record holds the same arrays.
+  visit_arrays([&](auto array) {
+    const auto elements = map.elements(array);
+    array.of(b) = {const_cast<typename decltype(array)::Element*>(elements.data()),
+                   elements.size()};
+  });
   return b;
 }
 

@@ -3,36 +3,26 @@
 #include <cstring>
 
 #include "support/guard_pages.h"
+#include "tarn/record_shape.hpp"
 
 namespace tarn::test {
 
 const char* name_of(ArrayId array) {
-  static const char* const names[] = {"Breaks",        "ComboColours",   "TimingPoints",
-                                      "HitObjects",    "Sliders",        "PathSegments",
-                                      "ControlPoints", "VelocityPresets"};
+  static const char* const names[] = {
+#define TARN_ARRAY_NAME(Name, snake, Element, Kind, ELEMENTS) #Name,
+      TARN_RECORD_ARRAYS(TARN_ARRAY_NAME)
+#undef TARN_ARRAY_NAME
+  };
   return names[static_cast<int>(array)];
 }
 
-uint64_t& capacity_of(ArrayCapacities& caps, ArrayId array) {
-  switch (array) {
-    case ArrayId::Breaks:
-      return caps.breaks;
-    case ArrayId::ComboColours:
-      return caps.combo_colours;
-    case ArrayId::TimingPoints:
-      return caps.timing_points;
-    case ArrayId::HitObjects:
-      return caps.hit_objects;
-    case ArrayId::Sliders:
-      return caps.sliders;
-    case ArrayId::PathSegments:
-      return caps.path_segments;
-    case ArrayId::ControlPoints:
-      return caps.control_points;
-    case ArrayId::VelocityPresets:
-      break;
-  }
-  return caps.velocity_presets;
+uint64_t& capacity_of(ArrayCapacities& caps, ArrayId id) {
+  uint64_t* found = nullptr;
+  int index = 0;
+  visit_arrays([&](auto array) {
+    if (index++ == static_cast<int>(id)) found = &array.capacity(caps);
+  });
+  return *found;
 }
 
 uint64_t capacity_of(const ArrayCapacities& caps, ArrayId array) {
@@ -53,8 +43,9 @@ ArrayCapacities capacities_for_input(InputSpan input) {
 }
 
 ArrayCapacities capacities_of(const Beatmap& m) {
-  return {m.Breaks.count,  m.ComboColours.count, m.TimingPoints.count,  m.HitObjects.count,
-          m.Sliders.count, m.PathSegments.count, m.ControlPoints.count, m.VelocityPresets.count};
+  ArrayCapacities caps;
+  visit_arrays([&](auto array) { array.capacity(caps) = array.of(m).count; });
+  return caps;
 }
 
 ArrayCapacities capacities_one_short(const ArrayCapacities& counts) {
@@ -101,14 +92,7 @@ void attach(std::vector<std::shared_ptr<void>>& memory, OutArray<T>& out, uint64
 
 OwnedRecord::OwnedRecord(const ArrayCapacities& caps, const Beatmap& preset, ArrayMemory where)
     : map(preset), capacities(caps) {
-  attach(memory_, map.Breaks, caps.breaks, where);
-  attach(memory_, map.ComboColours, caps.combo_colours, where);
-  attach(memory_, map.TimingPoints, caps.timing_points, where);
-  attach(memory_, map.HitObjects, caps.hit_objects, where);
-  attach(memory_, map.Sliders, caps.sliders, where);
-  attach(memory_, map.PathSegments, caps.path_segments, where);
-  attach(memory_, map.ControlPoints, caps.control_points, where);
-  attach(memory_, map.VelocityPresets, caps.velocity_presets, where);
+  visit_arrays([&](auto array) { attach(memory_, array.of(map), array.capacity(caps), where); });
   prepared_ = map;
   reset();
 }
@@ -117,14 +101,9 @@ OwnedRecord::~OwnedRecord() = default;
 
 void OwnedRecord::reset() {
   map = prepared_;
-  poison(map.Breaks.data, capacities.breaks * sizeof(BreakPeriod));
-  poison(map.ComboColours.data, capacities.combo_colours * sizeof(ComboColour));
-  poison(map.TimingPoints.data, capacities.timing_points * sizeof(TimingPoint));
-  poison(map.HitObjects.data, capacities.hit_objects * sizeof(HitObject));
-  poison(map.Sliders.data, capacities.sliders * sizeof(Slider));
-  poison(map.PathSegments.data, capacities.path_segments * sizeof(PathSegment));
-  poison(map.ControlPoints.data, capacities.control_points * sizeof(ControlPoint));
-  poison(map.VelocityPresets.data, capacities.velocity_presets * sizeof(double));
+  visit_arrays([&](auto array) {
+    poison(array.of(map).data, array.capacity(capacities) * sizeof(*array.of(map).data));
+  });
 }
 
 }  // namespace tarn::test

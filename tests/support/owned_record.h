@@ -13,7 +13,9 @@
 #include <span>
 #include <vector>
 
+#include "tarn/capacity.hpp"
 #include "tarn/engine.h"
+#include "tarn/record_table.h"
 
 namespace tarn::test {
 
@@ -23,31 +25,20 @@ struct InputSpan {
   std::size_t length;
 };
 
-struct ArrayCapacities {
-  uint64_t breaks = 0;
-  uint64_t combo_colours = 0;
-  uint64_t timing_points = 0;
-  uint64_t hit_objects = 0;
-  uint64_t sliders = 0;
-  uint64_t path_segments = 0;
-  uint64_t control_points = 0;
-  uint64_t velocity_presets = 0;
-};
+// One capacity per output array, in record order (tarn/record_table.h).
+using ArrayCapacities = Capacities;
 
 // The output arrays, in record order, to walk them one at a time.
 enum class ArrayId {
-  Breaks,
-  ComboColours,
-  TimingPoints,
-  HitObjects,
-  Sliders,
-  PathSegments,
-  ControlPoints,
-  VelocityPresets
+#define TARN_ARRAY_ID(Name, snake, Element, Kind, ELEMENTS) Name,
+  TARN_RECORD_ARRAYS(TARN_ARRAY_ID)
+#undef TARN_ARRAY_ID
 };
 inline constexpr ArrayId kEveryArray[] = {
-    ArrayId::Breaks,  ArrayId::ComboColours, ArrayId::TimingPoints,  ArrayId::HitObjects,
-    ArrayId::Sliders, ArrayId::PathSegments, ArrayId::ControlPoints, ArrayId::VelocityPresets};
+#define TARN_ARRAY_ID(Name, snake, Element, Kind, ELEMENTS) ArrayId::Name,
+    TARN_RECORD_ARRAYS(TARN_ARRAY_ID)
+#undef TARN_ARRAY_ID
+};
 const char* name_of(ArrayId array);
 uint64_t& capacity_of(ArrayCapacities& caps, ArrayId array);
 uint64_t capacity_of(const ArrayCapacities& caps, ArrayId array);
@@ -99,15 +90,11 @@ class OwnedRecord {
   Beatmap map{};
   ArrayCapacities capacities;
 
-  // The elements stored (after a parse).
-  std::span<const BreakPeriod> Breaks() const { return stored(map.Breaks); }
-  std::span<const ComboColour> ComboColours() const { return stored(map.ComboColours); }
-  std::span<const TimingPoint> TimingPoints() const { return stored(map.TimingPoints); }
-  std::span<const HitObject> HitObjects() const { return stored(map.HitObjects); }
-  std::span<const Slider> Sliders() const { return stored(map.Sliders); }
-  std::span<const PathSegment> PathSegments() const { return stored(map.PathSegments); }
-  std::span<const ControlPoint> ControlPoints() const { return stored(map.ControlPoints); }
-  std::span<const double> VelocityPresets() const { return stored(map.VelocityPresets); }
+  // The elements stored (after a parse), by the record's array names.
+#define TARN_STORED(Name, snake, Element, Kind, ELEMENTS) \
+  std::span<const Element> Name() const { return stored(map.Name); }
+  TARN_RECORD_ARRAYS(TARN_STORED)
+#undef TARN_STORED
 
  private:
   template <typename T>

@@ -6,6 +6,8 @@
 #include <span>
 #include <type_traits>
 
+#include "tarn/record_shape.hpp"
+
 namespace tarn::test {
 namespace {
 
@@ -107,117 +109,31 @@ void array(Report& r, const char* name, const OutArray<T>& a, const OutArray<T>&
 std::string compare_records(const Beatmap& a, InputSpan ia, const Beatmap& b, InputSpan ib,
                             Views views) {
   Report r;
-#define TARN_SCALAR(field) scalar(r, #field, a.field, b.field)
-#define TARN_VIEW(field) view(r, views, #field, a.field, ia, b.field, ib)
-  TARN_SCALAR(FormatVersion);
-  TARN_VIEW(AudioFilename);
-  TARN_SCALAR(AudioLeadIn);
-  TARN_SCALAR(PreviewTime);
-  TARN_SCALAR(Countdown);
-  TARN_SCALAR(SampleSet);
-  TARN_SCALAR(SampleVolume);
-  TARN_SCALAR(StackLeniency);
-  TARN_SCALAR(Mode);
-  TARN_SCALAR(LetterboxInBreaks);
-  TARN_SCALAR(WidescreenStoryboard);
-  TARN_SCALAR(EpilepsyWarning);
-  TARN_SCALAR(SpecialStyle);
-  TARN_SCALAR(UseSkinSprites);
-  TARN_SCALAR(SamplesMatchPlaybackRate);
-  TARN_SCALAR(CountdownOffset);
-  TARN_VIEW(OverlayPosition);
-  TARN_VIEW(SkinPreference);
-  TARN_VIEW(Bookmarks);
-  TARN_SCALAR(DistanceSpacing);
-  TARN_SCALAR(BeatDivisor);
-  TARN_SCALAR(GridSize);
-  TARN_SCALAR(TimelineZoom);
-  TARN_VIEW(Title);
-  TARN_VIEW(TitleUnicode);
-  TARN_VIEW(Artist);
-  TARN_VIEW(ArtistUnicode);
-  TARN_VIEW(Creator);
-  TARN_VIEW(Version);
-  TARN_VIEW(Source);
-  TARN_VIEW(Tags);
-  TARN_SCALAR(BeatmapID);
-  TARN_SCALAR(BeatmapSetID);
-  TARN_SCALAR(HPDrainRate);
-  TARN_SCALAR(CircleSize);
-  TARN_SCALAR(OverallDifficulty);
-  TARN_SCALAR(ApproachRate);
-  TARN_SCALAR(SliderMultiplier);
-  TARN_SCALAR(SliderTickRate);
-  TARN_VIEW(BackgroundFile);
-  TARN_VIEW(VideoFile);
-  // HitObjectFastPathCount and HitObjectGeneralPathCount differ between builds by design.
-  TARN_SCALAR(ErrorCount);
-  TARN_SCALAR(UnhandledEventCount);
-#undef TARN_SCALAR
-#undef TARN_VIEW
-
-#define TARN_FIELD(array_name, field) scalar(r, at(array_name, i, #field), x.field, y.field)
-  array(r, "Breaks", a.Breaks, b.Breaks, [&](std::size_t i, const auto& x, const auto& y) {
-    TARN_FIELD("Breaks", StartTime);
-    TARN_FIELD("Breaks", EndTime);
+  const auto field = [&](const std::string& name, const auto& x, const auto& y) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, StrView>)
+      view(r, views, name, x, ia, y, ib);
+    else
+      scalar(r, name, x, y);
+  };
+  visit_settings([&](auto f) { field(std::string(f.name), f.of(a), f.of(b)); });
+  visit_counters([&](auto f) {
+    // The fast-path and general-path counts differ between builds by design.
+    if (f.name == "ErrorCount" || f.name == "UnhandledEventCount")
+      field(std::string(f.name), f.of(a), f.of(b));
   });
-  array(r, "ComboColours", a.ComboColours, b.ComboColours,
-        [&](std::size_t i, const auto& x, const auto& y) {
-          scalar(r, "ComboColours[" + std::to_string(i) + "]", x, y);
-        });
-  array(r, "TimingPoints", a.TimingPoints, b.TimingPoints,
-        [&](std::size_t i, const auto& x, const auto& y) {
-          TARN_FIELD("TimingPoints", Time);
-          TARN_FIELD("TimingPoints", BeatLength);
-          TARN_FIELD("TimingPoints", Meter);
-          TARN_FIELD("TimingPoints", SampleSet);
-          TARN_FIELD("TimingPoints", SampleIndex);
-          TARN_FIELD("TimingPoints", Volume);
-          TARN_FIELD("TimingPoints", Uninherited);
-          TARN_FIELD("TimingPoints", Effects);
-        });
-  array(r, "HitObjects", a.HitObjects, b.HitObjects,
-        [&](std::size_t i, const auto& x, const auto& y) {
-          TARN_FIELD("HitObjects", X);
-          TARN_FIELD("HitObjects", Y);
-          TARN_FIELD("HitObjects", Type);
-          TARN_FIELD("HitObjects", HitSound);
-          TARN_FIELD("HitObjects", Time);
-          TARN_FIELD("HitObjects", EndTime);
-          TARN_FIELD("HitObjects", SliderIndex);
-          TARN_FIELD("HitObjects", NewCombo);
-          TARN_FIELD("HitObjects", ComboOffset);
-          view(r, views, at("HitObjects", i, "HitSample"), x.HitSample, ia, y.HitSample, ib);
-        });
-  array(r, "Sliders", a.Sliders, b.Sliders, [&](std::size_t i, const auto& x, const auto& y) {
-    TARN_FIELD("Sliders", FirstPoint);
-    TARN_FIELD("Sliders", PointCount);
-    TARN_FIELD("Sliders", FirstSegment);
-    TARN_FIELD("Sliders", SegmentCount);
-    TARN_FIELD("Sliders", Slides);
-    TARN_FIELD("Sliders", CurveType);
-    TARN_FIELD("Sliders", Length);
-    view(r, views, at("Sliders", i, "EdgeSounds"), x.EdgeSounds, ia, y.EdgeSounds, ib);
-    view(r, views, at("Sliders", i, "EdgeSets"), x.EdgeSets, ia, y.EdgeSets, ib);
+  visit_arrays([&](auto descriptor) {
+    const std::string name(descriptor.name);
+    array(r, name.c_str(), descriptor.of(a), descriptor.of(b),
+          [&](std::size_t i, const auto& x, const auto& y) {
+            if constexpr (decltype(descriptor)::kind == FieldKind::Record) {
+              descriptor.visit_elements([&](auto f) {
+                field(at(name.c_str(), i, std::string(f.name).c_str()), f.of(x), f.of(y));
+              });
+            } else {
+              scalar(r, name + "[" + std::to_string(i) + "]", x, y);
+            }
+          });
   });
-  array(r, "PathSegments", a.PathSegments, b.PathSegments,
-        [&](std::size_t i, const auto& x, const auto& y) {
-          TARN_FIELD("PathSegments", Type);
-          TARN_FIELD("PathSegments", Degree);
-          TARN_FIELD("PathSegments", HasDegree);
-          TARN_FIELD("PathSegments", FirstPoint);
-          TARN_FIELD("PathSegments", PointCount);
-        });
-  array(r, "ControlPoints", a.ControlPoints, b.ControlPoints,
-        [&](std::size_t i, const auto& x, const auto& y) {
-          TARN_FIELD("ControlPoints", X);
-          TARN_FIELD("ControlPoints", Y);
-        });
-  array(r, "VelocityPresets", a.VelocityPresets, b.VelocityPresets,
-        [&](std::size_t i, const auto& x, const auto& y) {
-          scalar(r, "VelocityPresets[" + std::to_string(i) + "]", x, y);
-        });
-#undef TARN_FIELD
   return r.finish();
 }
 
@@ -226,9 +142,9 @@ Beatmap sentinel_preset(int32_t format_version) {
   const StrView text{sizeof kText - 1, kText};
   Beatmap m{};
   m.FormatVersion = format_version;
-  m.AudioFilename = m.OverlayPosition = m.SkinPreference = m.Bookmarks = text;
-  m.Title = m.TitleUnicode = m.Artist = m.ArtistUnicode = m.Creator = text;
-  m.Version = m.Source = m.Tags = m.BackgroundFile = m.VideoFile = text;
+  visit_settings([&](auto f) {
+    if constexpr (decltype(f)::kind == FieldKind::Text) f.of(m) = text;
+  });
   m.AudioLeadIn = -7;
   m.PreviewTime = -1;
   m.SampleVolume = 77;
@@ -281,17 +197,15 @@ bool is_curve_letter(uint8_t c) { return c == 'B' || c == 'C' || c == 'L' || c =
 std::string check_invariants(const Beatmap& m, InputSpan in, const ArrayCapacities& caps,
                              const Beatmap& preset) {
   Report r;
-  check_array(r, "Breaks", m.Breaks, caps.breaks);
-  check_array(r, "ComboColours", m.ComboColours, caps.combo_colours);
-  check_array(r, "TimingPoints", m.TimingPoints, caps.timing_points);
-  check_array(r, "HitObjects", m.HitObjects, caps.hit_objects);
-  check_array(r, "Sliders", m.Sliders, caps.sliders);
-  // A slider path writes its points and segments as it reads them and gives them back when the
-  // line is rejected later; a VelocityPresets line restarts the list over an earlier one. Both
-  // may leave values past the final count, inside the capacity.
-  check_array(r, "PathSegments", m.PathSegments, caps.path_segments, Tail::MayHoldScratch);
-  check_array(r, "ControlPoints", m.ControlPoints, caps.control_points, Tail::MayHoldScratch);
-  check_array(r, "VelocityPresets", m.VelocityPresets, caps.velocity_presets, Tail::MayHoldScratch);
+  visit_arrays([&](auto array) {
+    // A slider path writes its points and segments as it reads them and gives them back when the
+    // line is rejected later; a VelocityPresets line restarts the list over an earlier one. Both
+    // may leave values past the final count, inside the capacity.
+    const bool scratch = array.name == "PathSegments" || array.name == "ControlPoints" ||
+                         array.name == "VelocityPresets";
+    check_array(r, std::string(array.name).c_str(), array.of(m), array.capacity(caps),
+                scratch ? Tail::MayHoldScratch : Tail::Untouched);
+  });
   const std::string counts = r.finish();
   if (!counts.empty()) return counts;  // the element checks below trust the counts
 
@@ -300,28 +214,17 @@ std::string check_invariants(const Beatmap& m, InputSpan in, const ArrayCapaciti
     if (v.length == 0 && v.data == nullptr) return;
     if (!inside(v, in)) r.add(name + ": view " + show_view(v, in) + " outside the input");
   };
-#define TARN_RECORD_VIEW(field) written_view(#field, m.field, preset.field)
-  TARN_RECORD_VIEW(AudioFilename);
-  TARN_RECORD_VIEW(OverlayPosition);
-  TARN_RECORD_VIEW(SkinPreference);
-  TARN_RECORD_VIEW(Bookmarks);
-  TARN_RECORD_VIEW(Title);
-  TARN_RECORD_VIEW(TitleUnicode);
-  TARN_RECORD_VIEW(Artist);
-  TARN_RECORD_VIEW(ArtistUnicode);
-  TARN_RECORD_VIEW(Creator);
-  TARN_RECORD_VIEW(Version);
-  TARN_RECORD_VIEW(Source);
-  TARN_RECORD_VIEW(Tags);
-  TARN_RECORD_VIEW(BackgroundFile);
-  TARN_RECORD_VIEW(VideoFile);
-#undef TARN_RECORD_VIEW
+  visit_settings([&](auto f) {
+    if constexpr (decltype(f)::kind == FieldKind::Text)
+      written_view(std::string(f.name), f.of(m), f.of(preset));
+  });
   const StrView none{0, nullptr};
 
-  for (const bool* flag : {&m.LetterboxInBreaks, &m.WidescreenStoryboard, &m.EpilepsyWarning,
-                           &m.SpecialStyle, &m.UseSkinSprites, &m.SamplesMatchPlaybackRate}) {
-    if (byte_of(*flag) > 1) r.add("a bool field of the record holds " + show(byte_of(*flag)));
-  }
+  visit_settings([&](auto f) {
+    if constexpr (decltype(f)::kind == FieldKind::Bool) {
+      if (byte_of(f.of(m)) > 1) r.add(std::string(f.name) + " holds " + show(byte_of(f.of(m))));
+    }
+  });
   if (in.length != 0 && !std::isnan(m.CircleSize)) {
     const double low = m.Mode == 3 ? 1.0 : 0.0;
     const double high = m.Mode == 3 ? 18.0 : 10.0;
