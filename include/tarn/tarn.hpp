@@ -21,3 +21,4 @@
 #include "tarn/parser.hpp"
 #include "tarn/reported_lines.hpp"
 #include "tarn/section_names.hpp"
+#include "tarn/summary.hpp"
