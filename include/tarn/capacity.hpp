@@ -27,10 +27,21 @@
 #include <cstdint>
 #include <span>
 
+#include "tarn/backend.hpp"
 #include "tarn/export.hpp"
 #include "tarn/record_table.h"
 
 namespace tarn {
+
+// The shortest lines that can yield an element, and the other constants of the bounds above. The
+// sizing pass and capacities_for_length both count with these.
+inline constexpr uint64_t kMinHitObjectLine = 9;    // "0,0,0,1,0"
+inline constexpr uint64_t kMinSliderLine = 13;      // "0,0,0,2,0,B,1"
+inline constexpr uint64_t kMinSliderCommas = 6;     // five fields, the curve, the slide count
+inline constexpr uint64_t kMinTimingPointLine = 3;  // "0,0"
+inline constexpr uint64_t kMinBreakLine = 5;        // "2,0,0"
+inline constexpr uint64_t kMinColourLine = 12;      // "Combo1:0,0,0"
+inline constexpr uint64_t kDefaultVelocityPresets = 3;
 
 // One capacity per output array, named as the array's snake_name (hit_objects, ...).
 struct Capacities {
@@ -50,6 +61,12 @@ struct Survey {
   bool looks_like_beatmap() const noexcept { return version_line || headers != 0; }
 };
 
+// The sizing pass with the walk of a build: vector code for Backend::Avx2 (where this processor
+// runs it, cpu_supports_avx2()), plain code for Backend::Scalar. A parse passes the backend of
+// its engine, so an engine loaded as the scalar build (EngineOptions::backend, or
+// TARN_BACKEND=scalar) keeps the whole parse off vector code. Both walks give the same Survey.
+TARN_API Survey survey(std::span<const unsigned char> input, Backend backend) noexcept;
+// The same with the vector walk wherever this processor runs it.
 TARN_API Survey survey(std::span<const unsigned char> input) noexcept;
 
 // What the first lines of an input say, as the sizing pass says it (survey(input).version_line and
@@ -77,19 +94,21 @@ inline bool looks_like_beatmap(std::span<const unsigned char> input) noexcept {
 //     n <= (length + 1) / (k + 1). (The byte-order mark only takes bytes away.)
 //   - control points count "|" bytes of slider lines: at most one per byte.
 //   - path segments are sliders + bars / 2, over slider lines that hold at least 6 commas each
-//     besides their bars: bars + 6 * sliders <= length, so sliders + bars / 2 <= length / 2.
+//     (kMinSliderCommas) besides their bars: bars + 6 * sliders <= length, so
+//     sliders + bars / 2 <= length / 2.
 //   - velocity presets: the most commas + 1 of one line, at most length + 1, and at least 3.
 constexpr Capacities capacities_for_length(uint64_t length) noexcept {
   const auto lines_of_at_least = [length](uint64_t bytes) { return (length + 1) / (bytes + 1); };
   Capacities c;
-  c.hit_objects = lines_of_at_least(9);     // "0,0,0,1,0"
-  c.sliders = lines_of_at_least(13);        // "0,0,0,2,0,B,1"
-  c.timing_points = lines_of_at_least(3);   // "0,0"
-  c.breaks = lines_of_at_least(5);          // "2,0,0"
-  c.combo_colours = lines_of_at_least(12);  // "Combo1:0,0,0"
+  c.hit_objects = lines_of_at_least(kMinHitObjectLine);
+  c.sliders = lines_of_at_least(kMinSliderLine);
+  c.timing_points = lines_of_at_least(kMinTimingPointLine);
+  c.breaks = lines_of_at_least(kMinBreakLine);
+  c.combo_colours = lines_of_at_least(kMinColourLine);
   c.control_points = length;
+  static_assert(kMinSliderCommas >= 2, "sliders + bars / 2 <= length / 2 needs two per slider");
   c.path_segments = length / 2;
-  c.velocity_presets = length + 1 > 3 ? length + 1 : 3;
+  c.velocity_presets = length + 1 > kDefaultVelocityPresets ? length + 1 : kDefaultVelocityPresets;
   return c;
 }
 

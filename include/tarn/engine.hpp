@@ -31,14 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tarn/backend.hpp"
 #include "tarn/buffer.hpp"
 #include "tarn/engine.h"
 #include "tarn/export.hpp"
 #include "tarn/parsed_beatmap.hpp"
 
 namespace tarn {
-
-enum class Backend : uint8_t { Scalar, Avx2 };
 
 namespace detail {
 // What parse() may take over without copying: a non-const rvalue of exactly these types.
@@ -49,12 +48,6 @@ concept adoptable = std::same_as<T, std::string> || std::same_as<T, std::vector<
 template <typename T>
 concept dangling_source = std::ranges::contiguous_range<T> && !std::ranges::borrowed_range<T>;
 }  // namespace detail
-
-TARN_API std::string_view to_string(Backend backend) noexcept;
-// The engine library file name of a build ("libtarn_engine_avx2.so").
-TARN_API std::string_view library_name(Backend backend) noexcept;
-// True when this processor and operating system can run the AVX2 build.
-TARN_API bool cpu_supports_avx2() noexcept;
 
 struct EngineOptions {
   std::optional<Backend> backend;   // unset: the best build this processor runs

@@ -20,3 +20,5 @@
 #include "tarn/parsed_beatmap.hpp"
 #include "tarn/parser.hpp"
 #include "tarn/reported_lines.hpp"
+#include "tarn/section_names.hpp"
+#include "tarn/summary.hpp"

@@ -1,9 +1,14 @@
 #include "beatmap_reports.hpp"
 
+#include <pybind11/numpy.h>
+
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tarn/reported_lines.hpp"
+#include "tarn/summary.hpp"
 #include "text_decoding.hpp"
 
 namespace py = pybind11;
@@ -32,51 +37,57 @@ py::list reported_lines_of(const BeatmapResult& result, bool unhandled) {
   return out;
 }
 
-py::dict summary(const ParsedBeatmap& map) {
-  uint64_t circles = 0, sliders = 0, spinners = 0, holds = 0;
-  for (const HitObject& object : map.hit_objects()) {
-    switch (kind_of(object)) {
-      case ObjectKind::Circle:
-        ++circles;
-        break;
-      case ObjectKind::Slider:
-        ++sliders;
-        break;
-      case ObjectKind::Spinner:
-        ++spinners;
-        break;
-      case ObjectKind::Hold:
-        ++holds;
-        break;
-      case ObjectKind::None:
-        break;
-    }
+namespace {
+
+template <typename Value>
+py::object python_value(const Value& value) {
+  if constexpr (std::is_same_v<Value, std::string_view>) {
+    return decode_text(value);
+  } else {
+    return py::cast(value);
   }
-  const RecordFields& b = map.record();
+}
+
+// The pandas dtype of a column of summary values: nullable, so that the row of an unreadable
+// file holds <NA> where it has no value.
+template <typename Value>
+const char* column_dtype() {
+  if constexpr (std::is_same_v<Value, std::string_view>) return "object";
+  if constexpr (std::is_same_v<Value, bool>) return "boolean";
+  return "Int64";
+}
+
+}  // namespace
+
+py::dict summary(const ParsedBeatmap& map) {
   py::dict d;
-  d["bytes"] = map.input().size();
-  d["beatmap"] = map.looks_like_beatmap();
-  d["FormatVersion"] = b.FormatVersion;
-  d["Title"] = decode_text(map.title());
-  d["Artist"] = decode_text(map.artist());
-  d["Creator"] = decode_text(map.creator());
-  d["Version"] = decode_text(map.version());
-  d["BeatmapID"] = b.BeatmapID;
-  d["BeatmapSetID"] = b.BeatmapSetID;
-  d["Mode"] = b.Mode;
-  d["HitObjects"] = map.hit_objects().size();
-  d["Circles"] = circles;
-  d["Sliders"] = sliders;
-  d["Spinners"] = spinners;
-  d["Holds"] = holds;
-  d["TimingPoints"] = map.timing_points().size();
-  d["Breaks"] = map.breaks().size();
-  d["ComboColours"] = map.combo_colours().size();
-  d["ControlPoints"] = map.control_points().size();
-  d["PathSegments"] = map.path_segments().size();
-  d["ErrorCount"] = b.ErrorCount;
-  d["UnhandledEventCount"] = b.UnhandledEventCount;
+  visit_summary(summarize(map),
+                [&](const char* name, const auto& value) { d[name] = python_value(value); });
   return d;
+}
+
+py::array kind_column(const ParsedBeatmap& map) {
+  const auto objects = map.hit_objects();
+  py::array_t<uint8_t> kinds(static_cast<py::ssize_t>(objects.size()));
+  static_assert(sizeof(ObjectKind) == sizeof(uint8_t));
+  tarn::object_kinds(objects, reinterpret_cast<ObjectKind*>(kinds.mutable_data()));
+  return kinds;
+}
+
+void bind_reports(py::module_& module) {
+  py::list fields;
+  visit_summary(Summary{}, [&](const char* name, const auto& value) {
+    fields.append(py::make_tuple(name, column_dtype<std::decay_t<decltype(value)>>()));
+  });
+  module.attr("SUMMARY_FIELDS") = py::tuple(fields);
+  py::tuple kinds(5);
+  for (unsigned k = 0; k < 5; ++k) kinds[k] = py::str(std::string(to_string(ObjectKind(k))));
+  module.attr("OBJECT_KINDS") = kinds;
+  module.def(
+      "object_kinds", [](const BeatmapResult& beatmap) { return kind_column(beatmap.parsed()); },
+      py::arg("beatmap"),
+      "The kind of each hit object as a uint8 array of indices into OBJECT_KINDS (the first of "
+      "the circle, slider, spinner and hold bits of Type; \"none\" when no bit is set).");
 }
 
 }  // namespace tarn::python

@@ -1,29 +1,17 @@
 #include "parse_settings.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "tarn/section_names.hpp"
 
 namespace py = pybind11;
 
 namespace tarn::python {
 namespace {
-
-struct SectionName {
-  const char* name;
-  ParseFlags flags;
-};
-constexpr SectionName kSectionNames[] = {
-    {"general", ParseGeneral},       {"editor", ParseEditor},  {"metadata", ParseMetadata},
-    {"difficulty", ParseDifficulty}, {"events", ParseEvents},  {"timingpoints", ParseTimingPoints},
-    {"colours", ParseColours},       {"colors", ParseColours}, {"hitobjects", ParseHitObjects},
-    {"all", ParseAllSections},
-};
-
-constexpr const char* kKnownSections =
-    "general, editor, metadata, difficulty, events, timing_points, colours, hit_objects, all";
 
 std::string normalised(const std::string& word) {
   std::string out;
@@ -33,12 +21,10 @@ std::string normalised(const std::string& word) {
   return out;
 }
 
-ParseFlags flags_of(const std::string& word) {
-  const std::string key = normalised(word);
-  for (const SectionName& s : kSectionNames)
-    if (key == s.name) return s.flags;
-  throw py::value_error("unknown section " + py::repr(py::str(word)).cast<std::string>() +
-                        " (known: " + kKnownSections + ")");
+[[noreturn]] void unknown_section(std::string_view word) {
+  throw py::value_error("unknown section " +
+                        py::repr(py::str(word.data(), word.size())).cast<std::string>() +
+                        " (known: " + section_option_names() + ")");
 }
 
 }  // namespace
@@ -46,30 +32,26 @@ ParseFlags flags_of(const std::string& word) {
 ParseOptions parse_options(const py::object& sections) {
   ParseOptions options;
   if (sections.is_none()) return options;
-  std::vector<std::string> words;
+  ParseFlags flags = 0;
   if (py::isinstance<py::str>(sections)) {
     const std::string list = sections.cast<std::string>();
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = list.find(',', start);
-      std::string word = list.substr(start, comma - start);
-      if (!normalised(word).empty()) words.push_back(std::move(word));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    const SectionList read = read_section_list(list);
+    if (!read.ok()) unknown_section(read.unknown);
+    flags = read.flags;
   } else if (py::isinstance<py::iterable>(sections) && !py::isinstance<py::bytes>(sections)) {
     for (py::handle item : sections) {
       if (!py::isinstance<py::str>(item))
         throw py::type_error("section names must be str, got " +
                              py::repr(item).cast<std::string>());
-      words.push_back(item.cast<std::string>());
+      const std::string word = item.cast<std::string>();
+      const std::optional<ParseFlags> named = section_flags_named(word);
+      if (!named) unknown_section(word);
+      flags |= *named;
     }
   } else {
     throw py::type_error("sections must be None, a str or an iterable of str, got " +
                          py::repr(sections).cast<std::string>());
   }
-  ParseFlags flags = 0;
-  for (const std::string& word : words) flags |= flags_of(word);
   // An unknown section header never ends the parse, as in the default options.
   options.flags = flags | ContinuePastUnknownSections;
   return options;

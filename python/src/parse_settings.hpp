@@ -8,9 +8,10 @@
 
 namespace tarn::python {
 
-// sections: None (every section), a comma-separated string, or an iterable of names.
-// Names are case-insensitive, "_", "-" and spaces ignored: general, editor, metadata, difficulty,
-// events, timing_points, colours (or colors), hit_objects, all.
+// sections: None (every section), a comma-separated string, or an iterable of names, named as
+// the tool names them (tarn/section_names.hpp: case-insensitive, "_", "-" and spaces ignored):
+// general, editor, metadata, difficulty, events, timing_points, colours (or colors), hit_objects,
+// all.
 // Raises TypeError for other types and ValueError naming an unknown section.
 ParseOptions parse_options(const pybind11::object& sections);
 

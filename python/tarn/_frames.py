@@ -12,48 +12,23 @@ from ._files import resolve_paths, scan
 
 __all__ = ["SUMMARY_COLUMNS", "array_frame", "summary_frame", "summary_rows"]
 
-# The columns of summary_frame, in order, with their pandas dtypes: the fields of a
-# `tarn scan --jsonl` line (path, bytes, beatmap, the metadata and the counts, flattened), then
-# the error of a file that could not be read (None otherwise). Nullable dtypes, so that the row
-# of an unreadable file holds <NA> where it has no value.
-SUMMARY_COLUMNS = {
-    "path": "object",
-    "bytes": "Int64",
-    "beatmap": "boolean",
-    "FormatVersion": "Int64",
-    "Title": "object",
-    "Artist": "object",
-    "Creator": "object",
-    "Version": "object",
-    "BeatmapID": "Int64",
-    "BeatmapSetID": "Int64",
-    "Mode": "Int64",
-    "HitObjects": "Int64",
-    "Circles": "Int64",
-    "Sliders": "Int64",
-    "Spinners": "Int64",
-    "Holds": "Int64",
-    "TimingPoints": "Int64",
-    "Breaks": "Int64",
-    "ComboColours": "Int64",
-    "ControlPoints": "Int64",
-    "PathSegments": "Int64",
-    "ErrorCount": "Int64",
-    "UnhandledEventCount": "Int64",
-    "error": "object",
-}
+# The columns of summary_frame, in order, with their pandas dtypes: path, then the fields of a
+# `tarn scan --jsonl` line (bytes, beatmap, the metadata and the counts, flattened; the host
+# library lists them once), then the error of a file that could not be read (None otherwise).
+# Nullable dtypes, so that the row of an unreadable file holds <NA> where it has no value.
+SUMMARY_COLUMNS = {"path": "object", **dict(_tarn.SUMMARY_FIELDS), "error": "object"}
 
-_KINDS = np.array(["circle", "slider", "spinner", "hold", "none"], dtype=object)
+# The kinds a hit object can have, in the order of _tarn.object_kinds's indices ("none" last).
+OBJECT_KINDS = list(_tarn.OBJECT_KINDS[:-1])
 
 
-def _object_kinds(types):
-    """The kind of each hit object, by the first of the circle, slider, spinner, hold bits."""
+def _object_kinds(beatmap):
+    """The Kind column: the host library's kind of each hit object (none: <NA>)."""
     import pandas as pd
 
-    index = np.select(
-        [types & 1 != 0, types & 2 != 0, types & 8 != 0, types & 128 != 0], [0, 1, 2, 3], 4
-    )
-    return pd.Categorical(_KINDS[index], categories=list(_KINDS[:4]))
+    codes = _tarn.object_kinds(beatmap).astype(np.int8)
+    codes[codes == len(OBJECT_KINDS)] = -1
+    return pd.Categorical.from_codes(codes, categories=OBJECT_KINDS)
 
 
 def array_frame(beatmap, name):
@@ -89,7 +64,7 @@ def array_frame(beatmap, name):
         columns[field] = column
     frame = pd.DataFrame(columns)
     if name == "hit_objects":
-        frame["Kind"] = _object_kinds(array["Type"])
+        frame["Kind"] = _object_kinds(beatmap)
     return frame
 
 

@@ -17,7 +17,7 @@ import pandas as pd
 
 from . import _tarn
 from ._files import resolve_paths
-from ._frames import SUMMARY_COLUMNS, rows_to_frame, summary_rows
+from ._frames import OBJECT_KINDS, SUMMARY_COLUMNS, rows_to_frame, summary_rows
 
 __all__ = ["read_summaries", "read_hit_objects"]
 
@@ -62,9 +62,7 @@ def _hit_object_meta():
     columns = {"file": pd.Series(dtype=object)}
     for field in dtype.names:
         columns[field] = pd.Series(dtype=dtype.fields[field][0])
-    columns["Kind"] = pd.Series(
-        pd.Categorical([], categories=["circle", "slider", "spinner", "hold"])
-    )
+    columns["Kind"] = pd.Series(pd.Categorical([], categories=OBJECT_KINDS))
     return pd.DataFrame(columns)
 
 

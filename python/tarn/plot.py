@@ -12,6 +12,8 @@ import numpy as np
 from matplotlib.figure import Figure
 from matplotlib.patches import Circle, Polygon
 
+from . import _tarn
+
 __all__ = ["playfield", "density", "figure", "save"]
 
 PLAYFIELD_WIDTH = 512
@@ -35,13 +37,15 @@ def playfield(beatmap, ax, *, start=None, end=None):
     Defaults: from the first object, 10 seconds."""
     start, end = _window(beatmap, start, end)
     objects = beatmap.hit_objects
+    kinds = _tarn.object_kinds(beatmap)
+    spinner = _tarn.OBJECT_KINDS.index("spinner")
     radius = 54.4 - 4.48 * beatmap.circle_size
     shown = np.flatnonzero((objects["Time"] >= start) & (objects["Time"] <= end))
     colours = ["tab:blue", "tab:orange", "tab:green", "tab:red", "tab:purple"]
     for n, i in enumerate(shown):
         o = objects[i]
         colour = colours[n % len(colours)]
-        if o["Type"] & 8:
+        if kinds[i] == spinner:
             ax.add_patch(Circle((256, 192), 120, fill=False, color="grey", lw=2, ls="--"))
             continue
         ax.add_patch(Circle((o["X"], o["Y"]), radius, fill=False, color=colour, lw=1.5))

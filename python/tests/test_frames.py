@@ -26,6 +26,18 @@ def test_array_frames_follow_the_arrays():
         b.frame("circles")
 
 
+def test_kind_column_follows_the_first_kind_bit():
+    # Every kind bit pattern, with unknown bits mixed in; none of the four bits: no kind.
+    types = list(range(256)) + [0x100 | t for t in (0, 2, 8, 136)]
+    lines = "".join(f"256,192,{i},{t},0\n" for i, t in enumerate(types))
+    b = tarn.parse(("osu file format v14\n[HitObjects]\n" + lines).encode())
+    stored = b.hit_objects["Type"].tolist()
+    first_bit = {1: "circle", 2: "slider", 8: "spinner", 128: "hold"}
+    expected = [next((first_bit[bit] for bit in (1, 2, 8, 128) if t & bit), None) for t in stored]
+    kinds = b.frame("hit_objects")["Kind"]
+    assert [None if pd.isna(k) else k for k in kinds] == expected
+    assert list(kinds.cat.categories) == ["circle", "slider", "spinner", "hold"]
+
 def jsonl_rows(tool, directory, tmp_path):
     out = tmp_path / "scan.jsonl"
     subprocess.run([str(tool), "scan", str(directory), "--jsonl", str(out)], capture_output=True,

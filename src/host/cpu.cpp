@@ -1,7 +1,7 @@
 // Run-time check that the AVX2 build can run here: the processor reports AVX2 and the bit
 // manipulation extensions the build is compiled with, and the operating system has enabled the
 // saving of the 256-bit registers (otherwise the first AVX2 instruction faults).
-#include "tarn/engine.hpp"
+#include "tarn/backend.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

@@ -79,7 +79,7 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
       bytes.size() <= kThroughScratchUpTo ? scratch::of_this_thread() : nullptr;
   if (scratch) {
     Beatmap parsed;
-    scratch->prepare(bytes, options.defaults, parsed);
+    scratch->prepare(bytes, options.defaults, backend_, parsed);
     descriptor_->parse(data, bytes.size(), &parsed, options.flags, 0);
     const Capacities counts = counts_of(parsed);
     const std::size_t total = layout::total_bytes(counts, blocks::kAlign);
@@ -90,7 +90,7 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
     return result;
   }
 
-  result.survey_ = survey(bytes);
+  result.survey_ = survey(bytes, backend_);
   const Capacities& c = result.survey_->capacities;
   // A recycled block is already backed by pages: no faults for arrays written into it.
   result.arena_.reset(blocks::take(layout::total_bytes(c, blocks::kAlign) + blocks::kAlign));

@@ -32,7 +32,9 @@ Beatmap default_record() noexcept {
 
 void ParsedBeatmap::ArenaRelease::operator()(std::byte* p) const noexcept { blocks::give_back(p); }
 
-Survey ParsedBeatmap::survey() const noexcept { return survey_ ? *survey_ : tarn::survey(input_); }
+Survey ParsedBeatmap::survey() const noexcept {
+  return survey_ ? *survey_ : tarn::survey(input_, backend_);
+}
 
 ParsedBeatmap::ParsedBeatmap() noexcept = default;
 ParsedBeatmap::ParsedBeatmap(ParsedBeatmap&&) noexcept = default;

@@ -24,7 +24,7 @@ struct Parser::State {
 
 BeatmapView Parser::State::run(std::span<const unsigned char> bytes, const ParseOptions& options) {
   Beatmap& r = view.engine_record();
-  arrays.prepare(bytes, options.defaults, r);
+  arrays.prepare(bytes, options.defaults, engine.backend(), r);
   engine.descriptor().parse(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &r, options.flags,
                             0);
   view.input_ = bytes;

@@ -106,7 +106,7 @@ class LineJudge {
     // Sections are parsed without their preamble: the version comes from the whole parse.
     defaults_.FormatVersion = map->FormatVersion;
     // The sizing pass only when there are lines to find: a clean file costs its one parse.
-    if (!done()) file_capacities_ = survey(map.input()).capacities;
+    if (!done()) file_capacities_ = survey(map.input(), engine.backend()).capacities;
   }
 
   bool done() const { return still_to_find_.errors == 0 && still_to_find_.unhandled == 0; }

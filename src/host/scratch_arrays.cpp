@@ -27,7 +27,7 @@ ScratchArrays& ScratchArrays::operator=(ScratchArrays&& other) noexcept {
 }
 
 void ScratchArrays::prepare(std::span<const unsigned char> input, const Beatmap& defaults,
-                            Beatmap& r) {
+                            Backend backend, Beatmap& r) {
   Capacities capacities;
   if (input.size() <= Parser::kLengthBoundsUpTo) {
     // A new layout only for a longer input than any before (or the first, or after a reserve
@@ -40,7 +40,7 @@ void ScratchArrays::prepare(std::span<const unsigned char> input, const Beatmap&
     }
     capacities = capacities_for_length(laid_out_for_);
   } else {
-    capacities = survey(input).capacities;
+    capacities = survey(input, backend).capacities;
     memory_.reserve(layout::total_bytes(capacities, kPage), huge_pages_);
   }
   layout::prepare(r, defaults, memory_.data(), capacities, kPage);

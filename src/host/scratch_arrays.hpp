@@ -30,9 +30,11 @@ class ScratchArrays {
   static constexpr std::size_t kSmallestLayout = std::size_t{1} << 20;
 
   // Points r's arrays at the memory with room for every element `input` can give, and sets the
-  // rest of r for a parse: the defaults, counters at zero. Throws std::bad_alloc when no address
-  // space is left.
-  void prepare(std::span<const unsigned char> input, const Beatmap& defaults, Beatmap& r);
+  // rest of r for a parse: the defaults, counters at zero. Inputs too long to be sized by their
+  // length are sized by the sizing pass, with the walk of `backend` (the parsing engine's build).
+  // Throws std::bad_alloc when no address space is left.
+  void prepare(std::span<const unsigned char> input, const Beatmap& defaults, Backend backend,
+               Beatmap& r);
 
   // Unmaps the memory; the next prepare reserves it again.
   void release() noexcept;

@@ -5,9 +5,7 @@
 // do; the bounds themselves are explained in tarn/capacity.hpp.
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,15 +16,6 @@
 
 namespace tarn {
 namespace {
-
-// Shortest lines that can yield an element.
-constexpr std::size_t kMinHitObjectLine = 9;    // "0,0,0,1,0"
-constexpr std::size_t kMinSliderLine = 13;      // "0,0,0,2,0,B,1"
-constexpr uint64_t kMinSliderCommas = 6;        // five fields, the curve, the slide count
-constexpr std::size_t kMinTimingPointLine = 3;  // "0,0"
-constexpr std::size_t kMinBreakLine = 5;        // "2,0,0"
-constexpr std::size_t kMinColourLine = 12;      // "Combo1:0,0,0"
-constexpr uint64_t kDefaultVelocityPresets = 3;
 
 constexpr std::size_t kBlock = 64;
 
@@ -47,28 +36,21 @@ namespace avx2 {
 }  // namespace avx2
 #undef TARN_SURVEY_WALK_AVX2
 #pragma GCC pop_options
-
-// TARN_BACKEND=scalar keeps this walk off vector code as well as the engine, so that the generic
-// walk a processor without AVX2 takes can be run and tested on any machine.
-bool can_walk_avx2() noexcept {
-  static const bool can = [] {
-    const char* forced = std::getenv("TARN_BACKEND");
-    if (forced != nullptr && std::string_view(forced) == "scalar") return false;
-    __builtin_cpu_init();  // may run before the runtime's own initialisation
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-           __builtin_cpu_supports("bmi");
-  }();
-  return can;
-}
 #endif
 
 }  // namespace
 
-Survey survey(std::span<const unsigned char> input) noexcept {
+Survey survey(std::span<const unsigned char> input, Backend backend) noexcept {
 #if defined(__x86_64__)
-  if (can_walk_avx2()) return avx2::walk(input);
+  // The loader's own check (it also asks the operating system, which saves the registers).
+  static const bool can_walk_avx2 = cpu_supports_avx2();
+  if (backend == Backend::Avx2 && can_walk_avx2) return avx2::walk(input);
 #endif
   return generic::walk(input);
+}
+
+Survey survey(std::span<const unsigned char> input) noexcept {
+  return survey(input, Backend::Avx2);
 }
 
 }  // namespace tarn

@@ -1,6 +1,7 @@
-// The sizing pass walks the input in 64-byte blocks of bitmaps; here it must give exactly what a
-// plain line-by-line reading with the engine's line rules gives, on every input and wherever the
-// lines, CR LF pairs and the input end fall against the block edges.
+// The sizing pass walks the input in 64-byte blocks of bitmaps; here both its walks (vector and
+// generic) must give exactly what a plain line-by-line reading with the engine's line rules gives,
+// on every input and wherever the lines, CR LF pairs and the input end fall against the block
+// edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,20 +38,20 @@ Survey survey_by_lines(std::span<const unsigned char> input) {
         if (line.preamble && !s.version_line) s.version_line = is_version_line(line.text);
         break;
       case Section::HitObjects:
-        c.hit_objects += n >= 9;
-        if (n >= 13 && count_of(line.text, ',') >= 6) {
+        c.hit_objects += n >= kMinHitObjectLine;
+        if (n >= kMinSliderLine && count_of(line.text, ',') >= kMinSliderCommas) {
           ++c.sliders;
           bars += count_of(line.text, '|');
         }
         break;
       case Section::TimingPoints:
-        c.timing_points += n >= 3;
+        c.timing_points += n >= kMinTimingPointLine;
         break;
       case Section::Events:
-        c.breaks += n >= 5;
+        c.breaks += n >= kMinBreakLine;
         break;
       case Section::Colours:
-        c.combo_colours += n >= 12;
+        c.combo_colours += n >= kMinColourLine;
         break;
       case Section::Editor:
         most_editor_items = std::max(most_editor_items, count_of(line.text, ',') + 1);
@@ -61,26 +62,30 @@ Survey survey_by_lines(std::span<const unsigned char> input) {
   });
   c.control_points = bars;
   c.path_segments = c.sliders + bars / 2;
-  c.velocity_presets = std::max<uint64_t>(3, most_editor_items);
+  c.velocity_presets = std::max(kDefaultVelocityPresets, most_editor_items);
   return s;
 }
 
+// Both walks: the vector one (where this processor runs it) and the generic one.
 void expect_same_survey(std::string_view text, const std::string& label) {
   const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()),
                                              text.size());
   const Survey want = survey_by_lines(bytes);
-  const Survey got = survey(bytes);
-  const Capacities& w = want.capacities;
-  const Capacities& g = got.capacities;
-  EXPECT_TRUE(g.breaks == w.breaks && g.combo_colours == w.combo_colours &&
-              g.timing_points == w.timing_points && g.hit_objects == w.hit_objects &&
-              g.sliders == w.sliders && g.path_segments == w.path_segments &&
-              g.control_points == w.control_points && g.velocity_presets == w.velocity_presets &&
-              got.lines == want.lines && got.version_line == want.version_line &&
-              got.headers == want.headers && got.sections_present == want.sections_present)
-      << label << ": hit objects " << g.hit_objects << " vs " << w.hit_objects << ", sliders "
-      << g.sliders << " vs " << w.sliders << ", points " << g.control_points << " vs "
-      << w.control_points << ", lines " << got.lines << " vs " << want.lines;
+  for (const Backend backend : {Backend::Avx2, Backend::Scalar}) {
+    const Survey got = survey(bytes, backend);
+    const Capacities& w = want.capacities;
+    const Capacities& g = got.capacities;
+    EXPECT_TRUE(g.breaks == w.breaks && g.combo_colours == w.combo_colours &&
+                g.timing_points == w.timing_points && g.hit_objects == w.hit_objects &&
+                g.sliders == w.sliders && g.path_segments == w.path_segments &&
+                g.control_points == w.control_points && g.velocity_presets == w.velocity_presets &&
+                got.lines == want.lines && got.version_line == want.version_line &&
+                got.headers == want.headers && got.sections_present == want.sections_present)
+        << label << " (" << to_string(backend) << " walk): hit objects " << g.hit_objects << " vs "
+        << w.hit_objects << ", sliders " << g.sliders << " vs " << w.sliders << ", points "
+        << g.control_points << " vs " << w.control_points << ", lines " << got.lines << " vs "
+        << want.lines;
+  }
 }
 
 TEST(SurveyWalk, MatchesLineByLineReadingOnEveryReliabilityInput) {
@@ -102,9 +107,24 @@ TEST(SurveyWalk, MatchesOnEveryPrefixAndSuffix) {
 
 // Dense soups of the bytes the walk reacts to, so that lines of every length meet every edge.
 TEST(SurveyWalk, MatchesOnRandomSoups) {
-  const char* pieces[] = {"\n", "\r", "\r\n", ",", "|", "[HitObjects]", "[Editor]", "[Events]",
-                          "[TimingPoints]", "[Colours]", "[x]", " ", "\t", "0,0,0,2,0,B|1:1,1",
-                          "osu file format v14", "//", "\xEF\xBB\xBF", "1234567"};
+  const char* pieces[] = {"\n",
+                          "\r",
+                          "\r\n",
+                          ",",
+                          "|",
+                          "[HitObjects]",
+                          "[Editor]",
+                          "[Events]",
+                          "[TimingPoints]",
+                          "[Colours]",
+                          "[x]",
+                          " ",
+                          "\t",
+                          "0,0,0,2,0,B|1:1,1",
+                          "osu file format v14",
+                          "//",
+                          "\xEF\xBB\xBF",
+                          "1234567"};
   std::mt19937 random(20261216);
   for (int round = 0; round < 400; ++round) {
     std::string text;

@@ -13,7 +13,6 @@
 #include "common.hpp"
 #include "file_batch.hpp"
 #include "json_text.hpp"
-#include "record_json.hpp"
 
 namespace tarn::tool {
 namespace {
@@ -72,7 +71,7 @@ int check_file(const Engine& engine, const std::filesystem::path& path, const Ch
       out << name << ":" << line.number << ": "
           << (line.verdict == LineVerdict::Rejected ? "rejected in " : "unhandled in ")
           << line.section << ": " << printable(line.text) << "\n";
-    if (!options.quiet) write_summary(out, name, map, count_kinds(map));
+    if (!options.quiet) write_summary(out, name, map, count_kinds(map.hit_objects()));
   }
   // Every rejection is local to a line, so the two tallies agree; say so if they ever do not.
   if (rejected != b.ErrorCount || (options.unhandled && unhandled != b.UnhandledEventCount)) {

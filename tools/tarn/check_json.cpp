@@ -1,7 +1,6 @@
 #include "check_json.hpp"
 
 #include "json_text.hpp"
-#include "record_json.hpp"
 
 namespace tarn::tool {
 namespace {
@@ -14,23 +13,14 @@ std::string compact(const Json& j) {
 
 void write_check_json(std::ostream& out, const std::string& path, const BeatmapView& map,
                       const std::vector<ReportedLine>& lines) {
-  const KindCounts kinds = count_kinds(map);
+  const Summary summary = summarize(map);
   Json head = Json::object();
   head["path"] = json_text(path);
-  head["bytes"] = map.input().size();
-  head["beatmap"] = map.looks_like_beatmap();
-  head["FormatVersion"] = map->FormatVersion;
+  visit_summary_file(summary, [&](const char* name, const auto& v) { head[name] = json_value(v); });
+  head["FormatVersion"] = summary.format_version;
   Json counts = Json::object();
-  counts["HitObjects"] = map.hit_objects().size();
-  counts["Circles"] = kinds.circles;
-  counts["Sliders"] = kinds.sliders;
-  counts["Spinners"] = kinds.spinners;
-  counts["Holds"] = kinds.holds;
-  counts["TimingPoints"] = map.timing_points().size();
-  counts["Breaks"] = map.breaks().size();
-  counts["ComboColours"] = map.combo_colours().size();
-  counts["ErrorCount"] = map->ErrorCount;
-  counts["UnhandledEventCount"] = map->UnhandledEventCount;
+  visit_summary_counts(summary,
+                       [&](const char* name, const auto& v) { counts[name] = json_value(v); });
   head["counts"] = std::move(counts);
   std::string text = compact(head);
   text.pop_back();  // the closing brace: the lines follow

@@ -2,12 +2,13 @@
 //
 //   {"path": ..., "bytes": N, "beatmap": true, "FormatVersion": 14,
 //    "counts": {"HitObjects": ..., "Circles": ..., "Sliders": ..., "Spinners": ..., "Holds": ...,
-//               "TimingPoints": ..., "Breaks": ..., "ComboColours": ...,
-//               "ErrorCount": ..., "UnhandledEventCount": ...},
+//               "TimingPoints": ..., "Breaks": ..., "ComboColours": ..., "ControlPoints": ...,
+//               "PathSegments": ..., "ErrorCount": ..., "UnhandledEventCount": ...},
 //    "lines": [{"number": 3, "section": "[Colours]", "kind": "rejected", "count": 1,
 //               "text": "Combo1: 1,2"}, ...]}
 //   {"path": ..., "error": "..."}                 for a file that could not be read
 //
+// "bytes", "beatmap" and "counts" are those of a `tarn scan --jsonl` line (tarn/summary.hpp).
 // "lines" holds the rejected lines, and the unhandled event lines when they were asked for, in
 // input order. Texts that are not valid UTF-8 are written as {"text": ..., "hex": ...}.
 #pragma once

@@ -19,10 +19,9 @@ enum Status : int { Clean = 0, Rejected = 1, Unreadable = 2 };
 // engine can be loaded.
 std::optional<Engine> load_engine(bool scalar);
 
-// "general,editor,..." to flag bits (names are case-insensitive; "all" is every section).
-// Throws std::invalid_argument naming the unknown word.
+// "general,editor,..." to flag bits (tarn/section_names.hpp). Throws std::invalid_argument naming
+// the unknown word.
 ParseFlags parse_section_names(const std::string& list);
-std::string section_names_help();
 
 // Reads (or, from 8 MiB, maps) a file for a subcommand; prints "tarn: PATH: <why>" and returns
 // nothing on failure.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "tarn/utf8.hpp"
 
@@ -24,6 +25,16 @@ Json json_number(float value);
 // A field the engine reads in single precision and stores widened: written as the float it holds,
 // or in full when it holds a value no float has (a host default such as 0.7 as a double).
 Json json_single(double widened);
+
+// The summary visitors' values (tarn/summary.hpp) as JSON: texts by json_text, the rest as is.
+template <typename Value>
+Json json_value(const Value& value) {
+  if constexpr (std::is_same_v<Value, std::string_view>) {
+    return json_text(value);
+  } else {
+    return value;
+  }
+}
 
 // Printable text for a terminal: valid UTF-8 as is except control characters, which (like
 // invalid bytes) are written as \xNN escapes; at most `limit` bytes of the input are shown.

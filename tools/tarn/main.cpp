@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   CLI::App* dump_cmd = app.add_subcommand("dump", "Print the whole parsed record as JSON");
   dump_cmd->add_option("file", dump.file, "Beatmap file (- for standard input)")->required();
   dump_cmd->add_option("--sections", sections,
-                       "Sections to parse, comma-separated: " + section_names_help());
+                       "Sections to parse, comma-separated: " + tarn::section_option_names());
   dump_cmd->add_flag("--scalar", dump.scalar, "Use the scalar engine build");
   dump_cmd->add_flag("--derived", dump.derived,
                      "Add \"Derived\": per hit object, the timing point, beat length, slider "

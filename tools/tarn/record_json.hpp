@@ -14,10 +14,4 @@ namespace tarn::tool {
 
 Json record_json(const BeatmapView& map);
 
-// Counts of hit objects by kind.
-struct KindCounts {
-  uint64_t circles = 0, sliders = 0, spinners = 0, holds = 0;
-};
-KindCounts count_kinds(const BeatmapView& map);
-
 }  // namespace tarn::tool

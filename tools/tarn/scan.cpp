@@ -14,7 +14,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "file_batch.hpp"
-#include "record_json.hpp"
+#include "json_text.hpp"
 
 namespace tarn::tool {
 namespace fs = std::filesystem;
@@ -40,40 +40,19 @@ uint64_t path_hash(const std::string& relative) {
   return h;
 }
 
-Json metadata_json(const BeatmapView& map) {
-  Json j = Json::object();
-  j["FormatVersion"] = map->FormatVersion;
-  j["Title"] = json_text(map.title());
-  j["Artist"] = json_text(map.artist());
-  j["Creator"] = json_text(map.creator());
-  j["Version"] = json_text(map.version());
-  j["BeatmapID"] = map->BeatmapID;
-  j["BeatmapSetID"] = map->BeatmapSetID;
-  j["Mode"] = map->Mode;
-  return j;
-}
-
 // The file's JSON line: its path, then what was parsed or why it could not be read.
-std::string jsonl_line(const std::string& relative, const FileResult& r, const BeatmapView* map) {
+std::string jsonl_line(const std::string& relative, const FileResult& r, const Summary* summary) {
   Json line = Json::object();
   line["path"] = json_text(relative);
-  if (map) {
-    line["bytes"] = r.bytes;
-    line["beatmap"] = r.looks_like_beatmap;
-    line["metadata"] = metadata_json(*map);
-    Json counts = Json::object();
-    counts["HitObjects"] = map->hit_objects().size();
-    counts["Circles"] = r.kinds.circles;
-    counts["Sliders"] = r.kinds.sliders;
-    counts["Spinners"] = r.kinds.spinners;
-    counts["Holds"] = r.kinds.holds;
-    counts["TimingPoints"] = map->timing_points().size();
-    counts["Breaks"] = map->breaks().size();
-    counts["ComboColours"] = map->combo_colours().size();
-    counts["ControlPoints"] = map->control_points().size();
-    counts["PathSegments"] = map->path_segments().size();
-    counts["ErrorCount"] = (*map)->ErrorCount;
-    counts["UnhandledEventCount"] = (*map)->UnhandledEventCount;
+  if (summary) {
+    const auto into = [](Json& j) {
+      return [&j](const char* name, const auto& v) { j[name] = json_value(v); };
+    };
+    visit_summary_file(*summary, into(line));
+    Json metadata = Json::object(), counts = Json::object();
+    visit_summary_metadata(*summary, into(metadata));
+    visit_summary_counts(*summary, into(counts));
+    line["metadata"] = std::move(metadata);
     line["counts"] = std::move(counts);
   } else {
     line["error"] = json_text(r.error);
@@ -90,14 +69,15 @@ void analyse(Parser& parser, const fs::path& file, const std::string& relative, 
     const BeatmapView map = parser.parse_file(file);
     r.parse_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.bytes = map.input().size();
+    const Summary summary = summarize(map);
+    r.bytes = summary.bytes;
     r.readable = true;
-    r.looks_like_beatmap = map.looks_like_beatmap();
-    r.kinds = count_kinds(map);
-    r.timing_points = map.timing_points().size();
-    r.rejected = map->ErrorCount;
-    r.unhandled = map->UnhandledEventCount;
-    if (want_jsonl) r.jsonl = jsonl_line(relative, r, &map);
+    r.looks_like_beatmap = summary.beatmap;
+    r.kinds = summary.kinds;
+    r.timing_points = summary.timing_points;
+    r.rejected = summary.error_count;
+    r.unhandled = summary.unhandled_event_count;
+    if (want_jsonl) r.jsonl = jsonl_line(relative, r, &summary);
   } catch (const std::exception& e) {
     r.readable = false;
     r.error = e.what();
