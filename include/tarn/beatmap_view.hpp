@@ -14,6 +14,7 @@
 #include "tarn/engine.h"
 #include "tarn/export.hpp"
 #include "tarn/record_table.h"
+#include "tarn/parse_options.hpp"
 
 namespace tarn {
 
@@ -64,6 +65,9 @@ class BeatmapView {
 
   std::span<const unsigned char> input() const noexcept { return input_; }
   Backend backend() const noexcept { return backend_; }
+  // The sections and defaults the record was parsed with (what tarn::reported_lines parses its
+  // lines again with). The defaults' views point where the caller's did.
+  const ParseOptions& parsed_with() const noexcept { return parsed_with_; }
   // The input has a version line or a section header (tarn::looks_like_beatmap).
   bool looks_like_beatmap() const noexcept { return tarn::looks_like_beatmap(input_); }
 
@@ -142,6 +146,7 @@ class BeatmapView {
   RecordFields record_{};
   std::span<const unsigned char> input_;
   Backend backend_{};
+  ParseOptions parsed_with_;
 
  private:
   friend class Parser;

@@ -46,6 +46,10 @@ class TARN_API Buffer {
   // place meanwhile.
   static constexpr std::size_t kMapFrom = std::size_t{8} << 20;
   static Buffer open_file(const std::filesystem::path& path);
+  // Reads an open descriptor (left open) from where it stands to its end, whatever it is:
+  // standard input, a pipe, a socket, a file that grows or shrinks meanwhile (what was there when
+  // each read ran is kept). Never mapped. `name` names it in errors. Throws Error (ReadFailed).
+  static Buffer read_to_end(int fd, const std::filesystem::path& name);
   static Buffer copy_of(std::span<const unsigned char> bytes);
   static Buffer copy_of(std::string_view text);
   // Takes over a string or a byte vector: its bytes are not copied (a short string's few bytes

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "tarn/beatmap_view.hpp"
 #include "tarn/engine.hpp"
 #include "tarn/export.hpp"
 
@@ -37,13 +39,20 @@ struct ReportOptions {
 };
 
 // The reported lines of `map`, in input order (a line that is both rejected and unhandled appears
-// once for each). `parsed_with` must hold the options `map` was parsed with, so that the same
-// sections are judged under the same defaults; only lines of sections the parse read are looked
-// at. Costs nothing when the counters asked for are 0 in `map`, and stops once the lines found
-// account for them. Thread-safe: one call per map, any number of calls at once. `map` may be an
-// owning result or a tarn::Parser's view (valid for the whole call).
+// once for each), judged with the sections and defaults `map` was parsed with (map.parsed_with()):
+// only lines of sections the parse read are looked at. Costs nothing when the counters asked for
+// are 0 in `map`, and stops once the lines found account for them. Thread-safe: one call per map,
+// any number of calls at once. `map` may be an owning result or a tarn::Parser's view (valid for
+// the whole call).
 TARN_API std::vector<ReportedLine> reported_lines(const Engine& engine, const BeatmapView& map,
-                                                  const ParseOptions& parsed_with = {},
                                                   const ReportOptions& report = {});
+
+// The same lines, handed to `visit` one at a time as they are found instead of gathered: the
+// memory used stays the same however many lines there are (a storyboard of millions of unhandled
+// event lines costs no more than one). `visit` returns false to end the search there. A line's
+// views stay valid as long as `map`'s input.
+TARN_API void reported_lines(const Engine& engine, const BeatmapView& map,
+                             const ReportOptions& report,
+                             const std::function<bool(const ReportedLine&)>& visit);
 
 }  // namespace tarn

@@ -17,6 +17,7 @@
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
 #include "tarn/memory.hpp"
+#include "tarn/parse_options.hpp"
 #include "tarn/parsed_beatmap.hpp"
 #include "tarn/parser.hpp"
 #include "tarn/reported_lines.hpp"

@@ -16,20 +16,19 @@ namespace py = pybind11;
 namespace tarn::python {
 
 // The lines behind error_count (and unhandled_event_count when asked), as `tarn check` reports
-// them, judged with the engine and the sections of the parse.
+// them, judged with the engine and the sections and defaults of the parse. Unhandled event lines
+// are looked for only when asked: in a file with a storyboard every storyboard line is one.
 py::list reported_lines_of(const BeatmapResult& result, bool unhandled) {
   std::vector<ReportedLine> lines;
   {
     py::gil_scoped_release unlocked;
-    ParseOptions options;
-    options.flags = result.flags();
-    lines = reported_lines(result.engine(), result.parsed(), options);
+    lines = reported_lines(result.engine(), result.parsed(),
+                           {.rejected = true, .unhandled = unhandled});
   }
   static auto* line_type = new py::object(py::module_::import("tarn._tarn").attr("ReportedLine"));
   py::list out;
   for (const ReportedLine& line : lines) {
     const bool rejected = line.verdict == LineVerdict::Rejected;
-    if (!rejected && !unhandled) continue;
     out.append((*line_type)(line.number, std::string(line.section),
                             rejected ? "rejected" : "unhandled", line.count,
                             decode_text(line.text)));

@@ -7,15 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pages.hpp"
 #include "tarn/capacity.hpp"
 #include "tarn/engine.h"
 #include "tarn/record_shape.hpp"
 
 namespace tarn::layout {
 
-inline std::size_t round_up(std::size_t n, std::size_t align) {
-  return (n + align - 1) & ~(align - 1);
-}
+using pages::round_up;
 
 template <typename T>
 std::size_t bytes_for(uint64_t count, std::size_t align) {

@@ -10,15 +10,13 @@
 // loaded machine in alternating runs.
 #include "block_cache.hpp"
 
-#include <sys/mman.h>
-
-#include <cstdint>
-#include <mutex>
 #include <new>
 
 #include "block_owner.hpp"
 #include "block_set.hpp"
+#include "pages.hpp"
 #include "tarn/memory.hpp"
+#include "thread_handover.hpp"
 #include "thread_scratch.hpp"
 
 namespace tarn::blocks {
@@ -32,28 +30,20 @@ struct Header {
 };
 constexpr std::size_t kHeader = kAlign;
 static_assert(sizeof(Header) <= kHeader);
-constexpr std::size_t kPage = 4096;
 
 Header& header(std::byte* block) noexcept {
   return *std::launder(reinterpret_cast<Header*>(block - kHeader));
 }
 
-// From this size on, a block's memory is advised onto 2 MiB pages where the system allows it:
+// From this size on, a block's memory is advised onto huge pages where the system allows it:
 // such blocks (the arrays of inputs of several megabytes) come as fresh pages, and one fault per
 // 4 KiB page then costs several times the parse. At most 2 MiB a block is backed without being
 // used (the partly used huge page at the end of an array), a small part of a block this large.
 constexpr std::size_t kHugePageBlock = std::size_t{16} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::byte* allocate(std::size_t usable, Owner* owner) {
   auto* base = static_cast<std::byte*>(::operator new (kHeader + usable, std::align_val_t{kAlign}));
-  if (usable >= kHugePageBlock) {
-    // The whole 2 MiB pages inside the block; advice only, nothing changes where it is refused.
-    const auto first = (reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto last =
-        (reinterpret_cast<std::uintptr_t>(base) + kHeader + usable) & ~(kHugePage - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
+  if (usable >= kHugePageBlock) pages::advise_huge_pages(base, kHeader + usable);
   new (base) Header{usable, owner, nullptr};
   if (owner) owner->acquire();
   return base + kHeader;
@@ -73,62 +63,31 @@ void retag(std::byte* block, Owner* owner) noexcept {
   h.owner = owner;
 }
 
-// The blocks of threads that have ended, for the threads that parse after them: a pool of threads
-// started afresh for each batch of files (as tarn.parse_many does) begins with the previous
-// pool's blocks instead of fresh pages. Shared, so locked; but a thread touches it only as it ends
-// and when its own cache has no block large enough, never while its cache serves it.
-class Reserve {
- public:
-  void keep(std::byte* block) noexcept {
-    retag(block, nullptr);
-    std::lock_guard lock(mutex_);
-    set_.keep(block, capacity(block), release);
-  }
+// The blocks of threads that have ended, for the threads that parse after them. A thread touches
+// it only as it ends and when its own cache has no block large enough, never while its cache
+// serves it.
+using Reserve = handover::Reserve<BlockSet<CachedMemory::kMaxReservedBlocks>>;
+Reserve* const the_reserve = Reserve::make();
 
-  std::byte* take(std::size_t size) noexcept {
-    std::lock_guard lock(mutex_);
-    return set_.take(size);
-  }
+void reserve_keep(Reserve& reserve, std::byte* block) noexcept {
+  retag(block, nullptr);
+  reserve.locked([block](auto& set) { set.keep(block, capacity(block), release); });
+}
 
-  void clear() noexcept {
-    for (;;) {
-      std::byte* block;
-      {
-        std::lock_guard lock(mutex_);
-        block = set_.pop();
-      }
-      if (!block) return;
-      release(block);
-    }
-  }
+std::byte* reserve_take(Reserve& reserve, std::size_t size) noexcept {
+  return reserve.locked([size](auto& set) { return set.take(size); });
+}
 
-  CachedMemory stats() noexcept {
-    std::lock_guard lock(mutex_);
-    return set_.stats();
-  }
-
- private:
-  std::mutex mutex_;
-  BlockSet<CachedMemory::kMaxReservedBlocks> set_;
-};
-
-// Never destroyed: threads may still end, and hand it their blocks, while static objects are
-// destroyed at exit. Null only when there was no memory for it.
-Reserve* reserve() noexcept {
-  static Reserve* const instance = new (std::nothrow) Reserve;
-  return instance;
+// Freed one at a time, outside the lock.
+void reserve_clear(Reserve& reserve) noexcept {
+  while (std::byte* block = reserve.locked([](auto& set) { return set.pop(); })) release(block);
 }
 
 // A block nobody will take back: kept for later threads, or freed.
 void keep_for_later(std::byte* block) noexcept {
-  if (Reserve* r = reserve()) return r->keep(block);
+  if (the_reserve) return reserve_keep(*the_reserve, block);
   release(block);
 }
-
-// Set once the thread's cache is destroyed (thread exit): blocks given back later, by results that
-// outlive it in other thread-local or static objects, go to their owner or to the reserve.
-// Trivially destructible, so it is still readable then.
-thread_local bool cache_gone = false;
 
 class ThreadCache {
  public:
@@ -146,7 +105,6 @@ class ThreadCache {
         keep_for_later(block);
         block = next;
       }
-    cache_gone = true;
     Owner::release(owner_);
   }
 
@@ -184,11 +142,9 @@ class ThreadCache {
   BlockSet<CachedMemory::kMaxBlocks> blocks_;
 };
 
-ThreadCache* thread_cache() noexcept {
-  if (cache_gone) return nullptr;
-  thread_local ThreadCache cache;
-  return &cache;
-}
+// Null once the thread's cache is destroyed (thread exit): blocks given back later, by results
+// that outlive it in other thread-local or static objects, go to their owner or to the reserve.
+ThreadCache* thread_cache() noexcept { return handover::of_this_thread<ThreadCache>(); }
 
 }  // namespace
 
@@ -200,14 +156,14 @@ std::byte* take(std::size_t size) {
   ThreadCache* cache = thread_cache();
   if (cache) {
     if (std::byte* block = cache->take(size)) return block;
-    if (Reserve* r = reserve())
-      if (std::byte* block = r->take(size)) {
+    if (the_reserve)
+      if (std::byte* block = reserve_take(*the_reserve, size)) {
         retag(block, cache->owner());
         return block;
       }
   }
   // An eighth more than asked, whole pages: the next input a little larger fits the same block.
-  const std::size_t usable = (size + size / 8 + kPage - 1) & ~(kPage - 1);
+  const std::size_t usable = pages::round_up(size + size / 8, pages::kPage);
   return allocate(usable, cache ? cache->owner() : nullptr);
 }
 
@@ -236,13 +192,13 @@ CachedMemory cached_memory() noexcept {
 }
 
 CachedMemory reserved_memory() noexcept {
-  blocks::Reserve* reserve = blocks::reserve();
-  return reserve ? reserve->stats() : CachedMemory{};
+  blocks::Reserve* reserve = blocks::the_reserve;
+  return reserve ? reserve->locked([](auto& set) { return set.stats(); }) : CachedMemory{};
 }
 
 void release_cached_memory() noexcept {
   if (blocks::ThreadCache* cache = blocks::thread_cache()) cache->clear();
-  if (blocks::Reserve* reserve = blocks::reserve()) reserve->clear();
+  if (blocks::the_reserve) blocks::reserve_clear(*blocks::the_reserve);
   scratch::release_this_thread_and_reserve();
 }
 

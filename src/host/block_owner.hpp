@@ -12,12 +12,18 @@
 // reference for its thread and one per block. Holding a block therefore keeps its owner readable,
 // and the last of them to go deletes it; whatever the order in which threads exit, no block
 // reaches a deleted owner and no owner is left behind.
+//
+// In a child of fork() only the forking thread goes on: the owners made before the fork belong to
+// threads that are not there, so their inboxes are closed to the child's posts (which go to the
+// reserve instead), whatever state the fork found them in.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
+#include "fork_safe.hpp"
 #include "tarn/memory.hpp"
 
 namespace tarn::blocks {
@@ -38,11 +44,13 @@ class Owner {
   enum class Post { Accepted, Full, Closed };
 
   // Called by another thread: puts `block` (of `size` usable bytes, its header's link at `link`)
-  // in the inbox, when the owner's thread is still alive (else Closed) and the inbox holds less
+  // in the inbox, when the owner's thread is still alive in this process (else Closed) and the
+  // inbox holds less
   // than CachedMemory::kMaxBytes with it (else Full). Unless Accepted, the block stays the
   // caller's. The inbox counts no blocks: its blocks join the cache under the cache's bounds, which
   // keep the largest, so a burst of blocks back from a consumer is sorted out there.
   Post post(std::byte* block, std::byte** link, std::size_t size) noexcept {
+    if (generation_ != fork_safe::generation()) return Post::Closed;
     std::lock_guard lock(mutex_);
     if (closed_) return Post::Closed;
     if (pending_bytes_ + size > CachedMemory::kMaxBytes) return Post::Full;
@@ -78,7 +86,8 @@ class Owner {
 
   std::atomic<std::size_t> refs_{1};  // the thread's own
   std::atomic<bool> has_mail_{false};
-  std::mutex mutex_;  // guards the members below
+  const uint64_t generation_ = fork_safe::generation();  // of the process its thread runs in
+  fork_safe::Mutex mutex_;                               // guards the members below
   std::byte* inbox_ = nullptr;
   std::size_t pending_bytes_ = 0;  // capacities of the blocks in the inbox
   bool closed_ = false;

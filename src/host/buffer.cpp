@@ -127,6 +127,10 @@ Buffer Buffer::take_open_file(int fd, bool regular, std::size_t size,
   return read_open_file(fd, regular, size, path);
 }
 
+Buffer Buffer::read_to_end(int fd, const std::filesystem::path& name) {
+  return read_open_file(fd, /*regular=*/false, 0, name);
+}
+
 Buffer Buffer::copy_of(std::span<const unsigned char> bytes) {
   CachedBlock block = take_cached(bytes.size());
   if (!bytes.empty()) std::memcpy(block.get(), bytes.data(), bytes.size());

@@ -3,10 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "fork_safe.hpp"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
 
@@ -182,9 +185,23 @@ Engine Engine::load(const EngineOptions& options) {
                   std::string(library_name(order.front())) + ")");
 }
 
+namespace {
+// Never unloaded: threads may still parse while static objects are destroyed at exit. Loaded under
+// a lock of its own rather than as a function's static: a fork while another thread loads it
+// would leave that static's guard taken in the child, whose first parse would wait for ever;
+// the lock is held across fork() instead (fork_safe.hpp), so a fork waits for the load to end.
+std::atomic<const Engine*> shared_engine{nullptr};
+fork_safe::Mutex& shared_engine_mutex = *new fork_safe::Mutex;
+}  // namespace
+
 const Engine& Engine::shared() {
-  // Never unloaded: threads may still parse while static objects are destroyed at exit.
-  static const Engine* engine = new Engine(load());
+  if (const Engine* engine = shared_engine.load(std::memory_order_acquire)) return *engine;
+  std::lock_guard lock(shared_engine_mutex);
+  const Engine* engine = shared_engine.load(std::memory_order_relaxed);
+  if (!engine) {
+    engine = new Engine(load());
+    shared_engine.store(engine, std::memory_order_release);
+  }
   return *engine;
 }
 

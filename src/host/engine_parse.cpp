@@ -72,6 +72,7 @@ ParsedBeatmap Engine::run(std::optional<Buffer> owned, std::span<const unsigned 
   if (owned) result.owned_input_ = std::move(*owned);
   result.input_ = bytes;
   result.backend_ = backend_;
+  result.parsed_with_ = options;
   const unsigned char* const data = bytes.empty() ? nullptr : bytes.data();
   Beatmap& r = result.engine_record();
 

@@ -29,6 +29,7 @@ BeatmapView Parser::State::run(std::span<const unsigned char> bytes, const Parse
                             0);
   view.input_ = bytes;
   view.backend_ = engine.backend();
+  view.parsed_with_ = options;
   return view;
 }
 

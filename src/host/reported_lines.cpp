@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <string>
 
+#include "scratch_arrays.hpp"
 #include "text/lines.h"
 
 namespace tarn {
@@ -91,25 +90,28 @@ HeaderLine next_header(const Byte* input_start, const Byte* from, const Byte* en
 }
 
 // Judges ranges of one input's lines by parsing them again, each after its section's header, in a
-// scratch buffer and arrays reused from one call to the next.
+// scratch buffer and arrays reused from one call to the next, and hands each line that counts to
+// the visitor.
 class LineJudge {
  public:
-  LineJudge(const Engine& engine, const BeatmapView& map, const ParseOptions& parsed_with,
-            const ReportOptions& report, std::vector<ReportedLine>& out)
+  using Visit = std::function<bool(const ReportedLine&)>;
+
+  LineJudge(const Engine& engine, const BeatmapView& map, const ReportOptions& report,
+            const Visit& visit)
       : parse_(engine.descriptor().parse),
-        defaults_(parsed_with.defaults),
+        defaults_(map.parsed_with().defaults),
         report_(report),
-        out_(out),
+        visit_(visit),
         line_cursor_(map.input().data()),
         still_to_find_{report.rejected ? map->ErrorCount : 0,
                        report.unhandled ? map->UnhandledEventCount : 0} {
     // Sections are parsed without their preamble: the version comes from the whole parse.
     defaults_.FormatVersion = map->FormatVersion;
-    // The sizing pass only when there are lines to find: a clean file costs its one parse.
-    if (!done()) file_capacities_ = survey(map.input(), engine.backend()).capacities;
   }
 
-  bool done() const { return still_to_find_.errors == 0 && still_to_find_.unhandled == 0; }
+  bool done() const {
+    return stopped_ || (still_to_find_.errors == 0 && still_to_find_.unhandled == 0);
+  }
 
   // The lines [first, last) of one parsed section; `first` is a line start.
   void judge_section(Section section, const Byte* first, const Byte* last) {
@@ -118,9 +120,7 @@ class LineJudge {
       const Byte* chunk_end = static_cast<std::size_t>(last - first) <= kChunkBytes
                                   ? last
                                   : line_start_near(first, last, first + kChunkBytes);
-      fill_scratch(first, chunk_end);
-      fit_arrays();
-      bisect(first, chunk_end, parse_scratch());
+      bisect(first, chunk_end, parse_range(first, chunk_end));
       first = chunk_end;
     }
   }
@@ -130,63 +130,18 @@ class LineJudge {
     return (report_.rejected ? t.errors : 0) + (report_.unhandled ? t.unhandled : 0);
   }
 
-  // Sizes the arrays for every range inside the chunk in the scratch buffer, so that no element
-  // finds its array full (which would count as an error of its own). The whole file's capacities
-  // bound any part of it, and every element takes at least one byte of its own line, so the
-  // smaller of the two is enough. The memory is left uninitialised: only what the engine writes
-  // is ever touched.
-  void fit_arrays() {
-    const Capacities& file = file_capacities_;
-    const uint64_t bytes = scratch_.size() + 1;
-    breaks_.fit(std::min(file.breaks, bytes));
-    colours_.fit(std::min(file.combo_colours, bytes));
-    timing_points_.fit(std::min(file.timing_points, bytes));
-    hit_objects_.fit(std::min(file.hit_objects, bytes));
-    sliders_.fit(std::min(file.sliders, bytes));
-    segments_.fit(std::min(file.path_segments, bytes));
-    points_.fit(std::min(file.control_points, bytes));
-    presets_.fit(std::min(file.velocity_presets, bytes));
-  }
-
-  template <typename T>
-  struct Array {
-    std::unique_ptr<T[]> data;
-    uint64_t capacity = 0;
-    void fit(uint64_t wanted) {
-      if (wanted <= capacity) return;
-      data.reset(new T[static_cast<std::size_t>(wanted)]);  // default-initialised: untouched
-      capacity = wanted;
-    }
-    OutArray<T> out() { return {data.get(), capacity}; }
-  };
-
-  void fill_scratch(const Byte* first, const Byte* last) {
+  // The range after its section's header, parsed into arrays with room for whatever the scratch
+  // input can give (so that no element finds its array full, which would count as an error of
+  // its own). The arrays are laid out as a Parser's are, by the input's length: memory of which
+  // only the pages written are backed, the same pages from one range to the next.
+  Tally parse_range(const Byte* first, const Byte* last) {
     const std::string_view header = section_header(section_);
     scratch_.clear();
     scratch_.insert(scratch_.end(), header.begin(), header.end());
     scratch_.push_back('\n');
     scratch_.insert(scratch_.end(), first, last);
-  }
-
-  Tally parse_range(const Byte* first, const Byte* last) {
-    fill_scratch(first, last);
-    return parse_scratch();
-  }
-
-  Tally parse_scratch() {
-    Beatmap r = defaults_;
-    r.Breaks = breaks_.out();
-    r.ComboColours = colours_.out();
-    r.TimingPoints = timing_points_.out();
-    r.HitObjects = hit_objects_.out();
-    r.Sliders = sliders_.out();
-    r.PathSegments = segments_.out();
-    r.ControlPoints = points_.out();
-    r.VelocityPresets = presets_.out();
-    r.ErrorCount = 0;
-    r.UnhandledEventCount = 0;
-    r.HitObjectFastPathCount = 0;
-    r.HitObjectGeneralPathCount = 0;
+    Beatmap r;
+    arrays_.prepare(scratch_, defaults_, r);
     parse_(scratch_.data(), scratch_.size(), &r, section_flag(section_), 0);
     return {r.ErrorCount, r.UnhandledEventCount};
   }
@@ -225,49 +180,43 @@ class LineJudge {
                                 static_cast<std::size_t>(last - first));
     const std::string_view header = section_header(section_);
     if (report_.rejected && measured.errors) {
-      out_.push_back({line_number_, header, LineVerdict::Rejected, measured.errors, text});
       still_to_find_.errors -= std::min(still_to_find_.errors, measured.errors);
+      if (!visit_({line_number_, header, LineVerdict::Rejected, measured.errors, text})) {
+        stopped_ = true;
+        return;
+      }
     }
     if (report_.unhandled && measured.unhandled) {
-      out_.push_back({line_number_, header, LineVerdict::Unhandled, measured.unhandled, text});
       still_to_find_.unhandled -= std::min(still_to_find_.unhandled, measured.unhandled);
+      if (!visit_({line_number_, header, LineVerdict::Unhandled, measured.unhandled, text}))
+        stopped_ = true;
     }
   }
 
   ParseFunction parse_;
   Beatmap defaults_;
   ReportOptions report_;
-  std::vector<ReportedLine>& out_;
+  const Visit& visit_;
+  bool stopped_ = false;  // the visitor asked for no more
   // Line numbers are counted as the search moves forward: up to the last reported line, once.
   const Byte* line_cursor_;
   uint64_t line_number_ = 1;
   Tally still_to_find_;
   Section section_ = Section::None;
   std::vector<Byte> scratch_;
-  Capacities file_capacities_;
-  Array<BreakPeriod> breaks_;
-  Array<ComboColour> colours_;
-  Array<TimingPoint> timing_points_;
-  Array<HitObject> hit_objects_;
-  Array<Slider> sliders_;
-  Array<PathSegment> segments_;
-  Array<ControlPoint> points_;
-  Array<double> presets_;
+  ScratchArrays arrays_;
 };
 
 }  // namespace
 
-std::vector<ReportedLine> reported_lines(const Engine& engine, const BeatmapView& map,
-                                         const ParseOptions& parsed_with,
-                                         const ReportOptions& report) {
-  std::vector<ReportedLine> out;
-  LineJudge judge(engine, map, parsed_with, report, out);
-  if (judge.done()) return out;
+void reported_lines(const Engine& engine, const BeatmapView& map, const ReportOptions& report,
+                    const std::function<bool(const ReportedLine&)>& visit) {
+  LineJudge judge(engine, map, report, visit);
+  if (judge.done()) return;
   const std::span<const unsigned char> input = map.input();
   const Byte* const end = input.data() + input.size();
-  const Byte* start = input.data();
-  if (input.size() >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) start += 3;
-  SectionDispatch dispatch(parsed_with.flags);
+  const Byte* const start = skip_byte_order_mark(input.data(), end);
+  SectionDispatch dispatch(map.parsed_with().flags);
   HeaderLine header = next_header(start, start, end);
   while (header.first < end && !dispatch.stopped() && !judge.done()) {
     const Section parsed = dispatch.enter(header.section);
@@ -276,6 +225,15 @@ std::vector<ReportedLine> reported_lines(const Engine& engine, const BeatmapView
     if (parsed != Section::None) judge.judge_section(parsed, content, next.first);
     header = next;
   }
+}
+
+std::vector<ReportedLine> reported_lines(const Engine& engine, const BeatmapView& map,
+                                         const ReportOptions& report) {
+  std::vector<ReportedLine> out;
+  reported_lines(engine, map, report, [&out](const ReportedLine& line) {
+    out.push_back(line);
+    return true;
+  });
   return out;
 }
 

@@ -6,11 +6,10 @@
 #include <new>
 #include <utility>
 
+#include "pages.hpp"
+
 namespace tarn {
-namespace {
-constexpr std::size_t kPage = 4096;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}  // namespace
+using pages::kHugePage;
 
 Reservation::Reservation(Reservation&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -35,8 +34,7 @@ void Reservation::release() noexcept {
 void Reservation::reserve(std::size_t bytes, bool huge_pages) {
   if (bytes <= size_) return;
   release();
-  const std::size_t align = huge_pages ? kHugePage : kPage;
-  const std::size_t size = (bytes + align - 1) & ~(align - 1);
+  const std::size_t size = pages::round_up(bytes, huge_pages ? kHugePage : pages::kPage);
   // For huge pages, mapped one huge page larger, then trimmed to a 2 MiB boundary on both sides.
   const std::size_t mapped = huge_pages ? size + kHugePage : size;
   void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
@@ -44,13 +42,13 @@ void Reservation::reserve(std::size_t bytes, bool huge_pages) {
   if (raw == MAP_FAILED) throw std::bad_alloc();
   auto first = reinterpret_cast<std::uintptr_t>(raw);
   if (huge_pages) {
-    const std::uintptr_t aligned = (first + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t aligned = pages::round_up(first, kHugePage);
     const std::uintptr_t end = first + mapped;
     if (aligned > first) ::munmap(raw, aligned - first);
     if (end > aligned + size)
       ::munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
     first = aligned;
-    ::madvise(reinterpret_cast<void*>(first), size, MADV_HUGEPAGE);
+    pages::advise_huge_pages(reinterpret_cast<std::byte*>(first), size);
   }
   data_ = reinterpret_cast<std::byte*>(first);
   size_ = size;

@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "array_layout.hpp"
+#include "pages.hpp"
 #include "tarn/parser.hpp"
 
 namespace tarn {
 namespace {
-constexpr std::size_t kPage = 4096;
+using pages::kPage;
 static_assert(std::has_single_bit(Parser::kLengthBoundsUpTo) &&
               Parser::kLengthBoundsUpTo >= ScratchArrays::kSmallestLayout);
 }  // namespace

@@ -116,7 +116,7 @@ TEST(LargeFile, FindsItsFewRejectedLines) {
   for (const Engine& engine : runnable_engines()) {
     const ParsedBeatmap map = engine.parse_file(file.path);
     const std::vector<ReportedLine> lines =
-        reported_lines(engine, map, {}, {.rejected = true, .unhandled = false});
+        reported_lines(engine, map, {.rejected = true, .unhandled = false});
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].number, 9u);
     EXPECT_EQ(lines[0].text, "2,100");

@@ -35,7 +35,8 @@ TEST(ReportedLines, NumbersSectionsAndTextOfEveryCountedLine) {
     const ParsedBeatmap map = engine.parse_borrowed(kMap, options);
     ASSERT_EQ(map->ErrorCount, 2u);
     ASSERT_EQ(map->UnhandledEventCount, 1u);
-    const std::vector<ReportedLine> lines = reported_lines(engine, map, options);
+    // The sections of the parse, remembered by the result: the colour line is not judged.
+    const std::vector<ReportedLine> lines = reported_lines(engine, map);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].number, 5u);
     EXPECT_EQ(lines[0].section, "[Events]");
@@ -57,6 +58,34 @@ TEST(ReportedLines, NumbersSectionsAndTextOfEveryCountedLine) {
     ASSERT_EQ(more.size(), 4u);
     EXPECT_EQ(more[3].section, "[Colours]");
     EXPECT_EQ(more[3].number, 13u);
+  }
+}
+
+void expect_same_lines(const std::vector<ReportedLine>& got, const std::vector<ReportedLine>& want);
+
+// A Parser's view remembers its options as an owning result does; the visitor form hands over
+// the same lines one at a time, and stops when asked.
+TEST(ReportedLines, ParserViewsAndTheVisitorGiveTheSameLines) {
+  for (const Engine& engine : runnable_engines()) {
+    ParseOptions options;
+    options.flags = ParseAllSections & ~static_cast<ParseFlags>(ParseColours);
+    const ParsedBeatmap owning = engine.parse_borrowed(kMap, options);
+    const std::vector<ReportedLine> want = reported_lines(engine, owning);
+    ASSERT_EQ(want.size(), 3u);
+    Parser parser(engine);
+    const BeatmapView view = parser.parse(kMap, options);
+    EXPECT_EQ(view.parsed_with().flags, options.flags);
+    expect_same_lines(reported_lines(engine, view), want);
+
+    std::vector<ReportedLine> visited;
+    reported_lines(engine, view, {}, [&](const ReportedLine& line) {
+      visited.push_back(line);
+      return true;
+    });
+    expect_same_lines(visited, want);
+    int calls = 0;
+    reported_lines(engine, view, {}, [&](const ReportedLine&) { return ++calls < 2; });
+    EXPECT_EQ(calls, 2);
   }
 }
 
@@ -140,7 +169,7 @@ TEST(ReportedLines, FindsWhatAParsePerLineFinds) {
       std::vector<ReportedLine> rejected;
       for (const ReportedLine& line : want)
         if (line.verdict == LineVerdict::Rejected) rejected.push_back(line);
-      expect_same_lines(reported_lines(engine, map, {}, {.rejected = true, .unhandled = false}),
+      expect_same_lines(reported_lines(engine, map, {.rejected = true, .unhandled = false}),
                         rejected);
     }
   }

@@ -55,10 +55,11 @@ fs::path write(const std::string& name, std::string_view content) {
   return path;
 }
 
-ToolRun tarn(const std::string& args) {
+// `feed`, when given, is a shell command whose output is piped into the tool.
+ToolRun tarn(const std::string& args, const std::string& feed = {}) {
   const fs::path out = scratch() / "stdout", err = scratch() / "stderr";
-  const std::string command = std::string("'") + TARN_TOOL + "' " + args + " >'" + out.string() +
-                              "' 2>'" + err.string() + "'";
+  const std::string command = (feed.empty() ? "" : feed + " | ") + "'" + TARN_TOOL + "' " + args +
+                              " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
@@ -227,17 +228,6 @@ TEST(ToolCheck, ExitStatusSaysCleanRejectedOrUnreadable) {
   EXPECT_EQ(tarn("check " + quoted(clean) + " " + quoted(bad)).status, 1);
 }
 
-// A file the system reports with size 0 (as /proc reports its files) is read to its end.
-TEST(ToolCheck, ReadsFilesOfUnknownSizeToTheirEnd) {
-  std::error_code ec;
-  if (!fs::is_regular_file("/proc/version", ec) || fs::file_size("/proc/version", ec) != 0) {
-    GTEST_SKIP() << "no /proc/version reported with size 0";
-  }
-  const ToolRun run = tarn("check --json /proc/version");
-  EXPECT_EQ(run.out.find("\"bytes\":0,"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\"bytes\":"), std::string::npos) << run.out;
-}
-
 // Lines 4, 7 and 9 are rejected; line 6 is an unhandled event line whose text is not UTF-8.
 constexpr std::string_view kCheckFixture =
     "osu file format v14\n"
@@ -250,6 +240,61 @@ constexpr std::string_view kCheckFixture =
     "[HitObjects]\n"
     "256,192,x,1,0\n"
     "256,192,1000,1,0,0:0:0:0:\n";
+
+// "-" is standard input, whatever it is: a pipe, a redirected file, nothing (an empty input,
+// parsed with a warning), or closed (unreadable, status 2). Every subcommand words the warning for
+// an input that is not a beatmap the same way.
+TEST(ToolCheck, ReadsStandardInputForADash) {
+  const fs::path file = write("stdin/fixture.osu", kCheckFixture);
+  const ToolRun direct = tarn("check --unhandled " + quoted(file));
+  ASSERT_EQ(direct.status, 1) << direct.err;
+  const auto as_dash = [&](std::string text) {
+    for (std::size_t at; (at = text.find(file.string())) != std::string::npos;)
+      text.replace(at, file.string().size(), "-");
+    return text;
+  };
+  for (const ToolRun& run : {tarn("check --unhandled - < " + quoted(file)),
+                             tarn("check --unhandled -", "cat " + quoted(file))}) {
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, as_dash(direct.out));
+  }
+  const ToolRun dumped = tarn("dump --compact - < " + quoted(file));
+  EXPECT_EQ(dumped.status, 0) << dumped.err;
+  EXPECT_EQ(dumped.out, tarn("dump --compact " + quoted(file)).out);
+
+  const ToolRun closed = tarn("check - <&-");
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_NE(closed.err.find("standard input is closed"), std::string::npos) << closed.err;
+  const ToolRun closed_dump = tarn("dump - <&-");
+  EXPECT_EQ(closed_dump.status, 2);
+  EXPECT_NE(closed_dump.err.find("standard input is closed"), std::string::npos) << closed_dump.err;
+
+  const ToolRun empty = tarn("check - < /dev/null");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_NE(empty.err.find("tarn: warning: -: empty input; not a beatmap"), std::string::npos)
+      << empty.err;
+
+  // The same words from check and scan for a file that is not a beatmap.
+  const fs::path notes = write("wording/notes.osu", "just some notes\n");
+  const ToolRun checked = tarn("check " + quoted(notes));
+  const ToolRun scanned = tarn("scan --no-progress " + quoted(notes.parent_path()));
+  const std::string words =
+      ": no \"osu file format v\" version line and no section header found; not a beatmap? "
+      "(parsed anyway)\n";
+  EXPECT_NE(checked.err.find(notes.string() + words), std::string::npos) << checked.err;
+  EXPECT_NE(scanned.err.find("notes.osu" + words), std::string::npos) << scanned.err;
+}
+
+// A file the system reports with size 0 (as /proc reports its files) is read to its end.
+TEST(ToolCheck, ReadsFilesOfUnknownSizeToTheirEnd) {
+  std::error_code ec;
+  if (!fs::is_regular_file("/proc/version", ec) || fs::file_size("/proc/version", ec) != 0) {
+    GTEST_SKIP() << "no /proc/version reported with size 0";
+  }
+  const ToolRun run = tarn("check --json /proc/version");
+  EXPECT_EQ(run.out.find("\"bytes\":0,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"bytes\":"), std::string::npos) << run.out;
+}
 
 TEST(ToolCheck, JsonHoldsCountsAndEveryReportedLine) {
   const fs::path file = write("json/fixture.osu", kCheckFixture);
@@ -416,10 +461,9 @@ TEST(ToolScan, ReportsEveryFileExactlyOnAnyNumberOfThreads) {
       no_map + "\n";
   const std::string expected_err =
       "a.osu: 2 rejected lines (tarn check shows them)\n"
-      "tarn: warning: sub/empty.OSU: no version line and no section header found; not a "
-      "beatmap?\n"
-      "tarn: warning: sub/notes.osu: no version line and no section header found; not a "
-      "beatmap?\n";
+      "tarn: warning: sub/empty.OSU: empty input; not a beatmap (parsed anyway)\n"
+      "tarn: warning: sub/notes.osu: no \"osu file format v\" version line and no section "
+      "header found; not a beatmap? (parsed anyway)\n";
   const std::string expected_summary =
       "hit objects: 10 (3 circles, 3 sliders, 2 spinners, 2 holds)\n"
       "timing points: 1\n"

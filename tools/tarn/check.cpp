@@ -44,35 +44,49 @@ int report_unreadable(const std::string& name, const std::string& why, const Che
   return Unreadable;
 }
 
-// Checks one file, writing its report to out and its messages to err; returns its status.
+// Checks one file, writing its report to out and its messages to err; returns its status. Each
+// reported line is written as it is found (with one worker, straight to standard output), so a
+// file of millions of storyboard lines costs no more memory than one.
 int check_file(const Engine& engine, const std::filesystem::path& path, const CheckOptions& options,
                Parser& parser, std::ostream& out, std::ostream& err) {
   const std::string name = path.string();
   const ParseOptions parse;
+  std::optional<Buffer> standard_input;  // the bytes of "-", alive as long as the view
   std::optional<BeatmapView> parsed;
   try {
-    parsed.emplace(parser.parse_file(path, parse));
+    if (path == kStandardInput) {
+      standard_input = read_standard_input();
+      parsed.emplace(parser.parse(standard_input->bytes(), parse));
+    } else {
+      parsed.emplace(parser.parse_file(path, parse));
+    }
   } catch (const Error& e) {
     return report_unreadable(name, e.what(), options, out, err);
   }
   const BeatmapView& map = *parsed;
-  warn_if_not_beatmap(path, read_preamble(map.input()), parse.defaults.FormatVersion, err);
+  err << preamble_message(name, map.input(), parse.defaults.FormatVersion);
   const RecordFields& b = map.record();
-  const std::vector<ReportedLine> lines =
-      reported_lines(engine, map, parse, {.rejected = true, .unhandled = options.unhandled});
 
   uint64_t rejected = 0, unhandled = 0;
-  for (const ReportedLine& line : lines)
-    (line.verdict == LineVerdict::Rejected ? rejected : unhandled) += line.count;
-  if (options.json) {
-    write_check_json(out, name, map, lines);
-  } else {
-    for (const ReportedLine& line : lines)
-      out << name << ":" << line.number << ": "
-          << (line.verdict == LineVerdict::Rejected ? "rejected in " : "unhandled in ")
-          << line.section << ": " << printable(line.text) << "\n";
-    if (!options.quiet) write_summary(out, name, map, count_kinds(map.hit_objects()));
-  }
+  std::optional<CheckJsonWriter> json;
+  if (options.json) json.emplace(out, name, map);
+  reported_lines(
+      engine, map, {.rejected = true, .unhandled = options.unhandled},
+      [&](const ReportedLine& line) {
+        (line.verdict == LineVerdict::Rejected ? rejected : unhandled) += line.count;
+        if (json) {
+          json->line(line);
+        } else {
+          out << name << ":" << line.number << ": "
+              << (line.verdict == LineVerdict::Rejected ? "rejected in " : "unhandled in ")
+              << line.section << ": " << printable(line.text) << "\n";
+        }
+        return true;
+      });
+  if (json)
+    json->finish();
+  else if (!options.quiet)
+    write_summary(out, name, map, count_kinds(map.hit_objects()));
   // Every rejection is local to a line, so the two tallies agree; say so if they ever do not.
   if (rejected != b.ErrorCount || (options.unhandled && unhandled != b.UnhandledEventCount)) {
     err << "tarn: note: " << name << ": the whole-file counts (" << b.ErrorCount << " rejected";

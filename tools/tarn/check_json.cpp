@@ -11,8 +11,8 @@ std::string compact(const Json& j) {
 
 }  // namespace
 
-void write_check_json(std::ostream& out, const std::string& path, const BeatmapView& map,
-                      const std::vector<ReportedLine>& lines) {
+CheckJsonWriter::CheckJsonWriter(std::ostream& out, const std::string& path, const BeatmapView& map)
+    : out_(out) {
   const Summary summary = summarize(map);
   Json head = Json::object();
   head["path"] = json_text(path);
@@ -25,19 +25,20 @@ void write_check_json(std::ostream& out, const std::string& path, const BeatmapV
   std::string text = compact(head);
   text.pop_back();  // the closing brace: the lines follow
   out << text << ",\"lines\":[";
-  bool first = true;
-  for (const ReportedLine& line : lines) {
-    Json j = Json::object();
-    j["number"] = line.number;
-    j["section"] = std::string(line.section);
-    j["kind"] = line.verdict == LineVerdict::Rejected ? "rejected" : "unhandled";
-    j["count"] = line.count;
-    j["text"] = json_text(line.text);
-    out << (first ? "" : ",") << compact(j);
-    first = false;
-  }
-  out << "]}\n";
 }
+
+void CheckJsonWriter::line(const ReportedLine& line) {
+  Json j = Json::object();
+  j["number"] = line.number;
+  j["section"] = std::string(line.section);
+  j["kind"] = line.verdict == LineVerdict::Rejected ? "rejected" : "unhandled";
+  j["count"] = line.count;
+  j["text"] = json_text(line.text);
+  out_ << (first_ ? "" : ",") << compact(j);
+  first_ = false;
+}
+
+void CheckJsonWriter::finish() { out_ << "]}\n"; }
 
 void write_check_json_error(std::ostream& out, const std::string& path, const std::string& error) {
   Json j = Json::object();

@@ -21,9 +21,18 @@
 
 namespace tarn::tool {
 
-// The lines are written one by one, never held as one JSON value.
-void write_check_json(std::ostream& out, const std::string& path, const BeatmapView& map,
-                      const std::vector<ReportedLine>& lines);
+// One file's object, written as the lines are found: the head on construction, each line as it
+// comes, the end by finish(). Nothing is held but the stream.
+class CheckJsonWriter {
+ public:
+  CheckJsonWriter(std::ostream& out, const std::string& path, const BeatmapView& map);
+  void line(const ReportedLine& line);
+  void finish();
+
+ private:
+  std::ostream& out_;
+  bool first_ = true;
+};
 void write_check_json_error(std::ostream& out, const std::string& path, const std::string& error);
 
 }  // namespace tarn::tool

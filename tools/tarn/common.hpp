@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,29 @@ std::optional<Engine> load_engine(bool scalar);
 // the unknown word.
 ParseFlags parse_section_names(const std::string& list);
 
-// Reads (or, from 8 MiB, maps) a file for a subcommand; prints "tarn: PATH: <why>" and returns
-// nothing on failure.
+// The file name that stands for standard input.
+inline const std::filesystem::path kStandardInput = "-";
+
+// Called first thing in main: when standard input is closed, descriptor 0 is taken by /dev/null
+// (so that no file opened later takes it and is read as standard input), and reading standard
+// input then fails with "standard input is closed".
+void claim_standard_input() noexcept;
+
+// Standard input read to its end (never mapped: it may be a file that grows or shrinks meanwhile).
+// Throws tarn::Error when it is closed or cannot be read.
+Buffer read_standard_input();
+
+// Reads (or, from 8 MiB, maps) a file for a subcommand, standard input for "-"; prints
+// "tarn: PATH: <why>" and returns nothing on failure.
 std::optional<Buffer> read_input(const std::filesystem::path& path);
 
-// Prints a warning when the input has neither a version line nor a section header, and a note
-// when it has sections but no version line.
-void warn_if_not_beatmap(const std::filesystem::path& path, const Preamble& preamble,
-                         int32_t assumed_version, std::ostream& err = std::cerr);
+// The warning every subcommand gives for an input with neither a version line nor a section
+// header (tarn::looks_like_beatmap false), as one line ending in "\n".
+std::string not_a_beatmap_warning(const std::string& name, bool empty);
+
+// What check and dump say about an input's first lines: that warning, or a note when it has
+// sections but no version line; empty when neither applies.
+std::string preamble_message(const std::string& name, std::span<const unsigned char> input,
+                             int32_t assumed_version);
 
 }  // namespace tarn::tool

@@ -15,7 +15,7 @@ int run_dump(const DumpOptions& options) {
   ParseOptions parse;
   parse.flags = options.flags;
   const ParsedBeatmap map = engine->parse(std::move(*input), parse);
-  warn_if_not_beatmap(options.file, read_preamble(map.input()), parse.defaults.FormatVersion);
+  std::cerr << preamble_message(options.file.string(), map.input(), parse.defaults.FormatVersion);
   Json record = record_json(map);
   if (options.derived) record["Derived"] = derived_json(map);
   std::cout << record.dump(options.indent, ' ', false, Json::error_handler_t::replace) << "\n";

@@ -10,13 +10,15 @@
 
 int main(int argc, char** argv) {
   using namespace tarn::tool;
+  claim_standard_input();  // before any file is opened
   CLI::App app{"tarn: parse .osu beatmaps with the Tarn engine"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "tarn 0.1.0");
   app.footer(
-      "Exit status: 2 on unreadable input; otherwise check and scan exit 1 when some line was\n"
-      "rejected and 0 when none was, and dump exits 0 (its record counts rejected lines in\n"
-      "ErrorCount).\n"
+      "Exit status: 2 on unreadable input (a closed standard input too); otherwise check and\n"
+      "scan exit 1 when some line was rejected and 0 when none was, and dump exits 0 (its record\n"
+      "counts rejected lines in ErrorCount). check and dump read standard input for \"-\" (an\n"
+      "empty one is parsed as an empty file, with a warning).\n"
       "The AVX2 engine build is used when the processor supports it; --scalar forces the scalar "
       "build.\nTARN_ENGINE_DIR names the directory holding the engine libraries.");
 
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
   CLI::App* check_cmd =
       app.add_subcommand("check", "Report counts and every rejected line of each file");
   check_cmd
-      ->add_option("files", check.files, "Beatmap files, and directories to search for .osu files")
+      ->add_option("files", check.files,
+                   "Beatmap files (- for standard input), and directories to search for .osu files")
       ->required();
   check_cmd->add_flag("--unhandled", check.unhandled, "Also list event lines the engine skips");
   check_cmd->add_flag("-q,--quiet", check.quiet, "Only list lines, no per-file summary");
@@ -75,7 +78,6 @@ int main(int argc, char** argv) {
       if (!sections.empty())
         dump.flags = parse_section_names(sections) | tarn::ContinuePastUnknownSections;
       if (compact) dump.indent = -1;
-      if (dump.file == "-") dump.file = "/dev/stdin";
       return run_dump(dump);
     }
     if (*check_cmd) {

@@ -89,9 +89,7 @@ void analyse(Parser& parser, const fs::path& file, const std::string& relative, 
 std::string file_messages(const std::string& name, const FileResult& r) {
   if (!r.readable) return "tarn: " + r.error + "\n";
   std::string text;
-  if (!r.looks_like_beatmap)
-    text += "tarn: warning: " + name +
-            ": no version line and no section header found; not a beatmap?\n";
+  if (!r.looks_like_beatmap) text += not_a_beatmap_warning(name, r.bytes == 0);
   if (r.rejected)
     text += name + ": " + std::to_string(r.rejected) + " rejected line" +
             (r.rejected == 1 ? "" : "s") + " (tarn check shows them)\n";
