@@ -99,6 +99,7 @@ class LineJudge {
   LineJudge(const Engine& engine, const BeatmapView& map, const ReportOptions& report,
             const Visit& visit)
       : parse_(engine.descriptor().parse),
+        backend_(engine.backend()),
         defaults_(map.parsed_with().defaults),
         report_(report),
         visit_(visit),
@@ -141,7 +142,7 @@ class LineJudge {
     scratch_.push_back('\n');
     scratch_.insert(scratch_.end(), first, last);
     Beatmap r;
-    arrays_.prepare(scratch_, defaults_, r);
+    arrays_.prepare(scratch_, defaults_, backend_, r);
     parse_(scratch_.data(), scratch_.size(), &r, section_flag(section_), 0);
     return {r.ErrorCount, r.UnhandledEventCount};
   }
@@ -194,6 +195,7 @@ class LineJudge {
   }
 
   ParseFunction parse_;
+  Backend backend_;
   Beatmap defaults_;
   ReportOptions report_;
   const Visit& visit_;
