@@ -8,7 +8,7 @@ import os
 import numpy as np
 
 from . import _tarn
-from ._files import resolve_paths, scan
+from ._files import find_beatmaps, resolve_paths
 
 __all__ = ["SUMMARY_COLUMNS", "array_frame", "summary_frame", "summary_rows"]
 
@@ -43,40 +43,48 @@ SUMMARY_COLUMNS = {
     "error": "object",
 }
 
-_KINDS = np.array(["circle", "slider", "spinner", "hold", "none"], dtype=object)
+_KIND_NAMES = ["circle", "slider", "spinner", "hold"]
+# The kind code of every Type & 0x8B (circle, slider, spinner, hold bits): the lowest bit set
+# wins, -1 (no kind) when none is.
+_KIND_CODES = np.full(256, -1, dtype=np.int8)
+for _bits in range(256):
+    for _code, _bit in enumerate((1, 2, 8, 128)):
+        if _bits & _bit:
+            _KIND_CODES[_bits] = _code
+            break
+
+# One-byte 0/1 fields shown as bool.
+_BOOL_FIELDS = {"NewCombo", "HasDegree", "Kiai"}
 
 
 def _object_kinds(types):
-    """The kind of each hit object, by the first of the circle, slider, spinner, hold bits."""
+    """The kind of each hit object, by the first of the circle, slider, spinner, hold bits: a
+    categorical built from codes, with no per-row strings."""
     import pandas as pd
 
-    index = np.select(
-        [types & 1 != 0, types & 2 != 0, types & 8 != 0, types & 128 != 0], [0, 1, 2, 3], 4
-    )
-    return pd.Categorical(_KINDS[index], categories=list(_KINDS[:4]))
+    codes = _KIND_CODES[np.asarray(types) & 0x8B]
+    return pd.Categorical.from_codes(codes, categories=_KIND_NAMES)
 
 
-def array_frame(beatmap, name):
-    """The output array `name` of `beatmap` as a DataFrame (a copy; the arrays are the views).
+def as_written(singles):
+    """float32 values as float64 holding each one's shortest decimal (5.3, not
+    5.300000190734863), so that they compare equal to the text they came from. Whole numbers
+    (most positions) convert directly; the others through NumPy's shortest repr, vectorised."""
+    singles = np.asarray(singles, dtype=np.float32)
+    out = singles.astype(np.float64)
+    fraction = np.isfinite(singles) & (singles != np.trunc(singles))
+    if fraction.any():
+        out[fraction] = singles[fraction].astype("U32").astype(np.float64)
+    return out
 
-    Columns follow the dtype's fields; one-byte curve and segment types become one-letter str.
-    combo_colours gives R, G, B columns; velocity_presets a Velocity column; hit_objects gets a
-    categorical Kind column (circle, slider, spinner, hold); derived leaves out its Padding byte.
-    """
-    import pandas as pd
 
-    array = beatmap.array(name)
+def array_columns(array, name):
+    """The columns of output array `name` as a dict of NumPy arrays (see array_frame)."""
     if name == "combo_colours":
-        packed = array.astype(np.uint32)
-        return pd.DataFrame(
-            {
-                "R": ((packed >> 16) & 0xFF).astype(np.uint8),
-                "G": ((packed >> 8) & 0xFF).astype(np.uint8),
-                "B": (packed & 0xFF).astype(np.uint8),
-            }
-        )
+        rgb = np.asarray(array, dtype=np.uint8).reshape(-1, 3)
+        return {"R": rgb[:, 0].copy(), "G": rgb[:, 1].copy(), "B": rgb[:, 2].copy()}
     if name == "velocity_presets":
-        return pd.DataFrame({"Velocity": np.array(array)})
+        return {"Velocity": np.array(array)}
     columns = {}
     for field in array.dtype.names:
         if name == "derived" and field == "Padding":
@@ -84,13 +92,75 @@ def array_frame(beatmap, name):
         column = array[field]
         if column.dtype.kind == "S":
             column = column.astype("U1").astype(object)
+        elif column.dtype == np.float32:
+            column = as_written(column)
+        elif field in _BOOL_FIELDS:
+            column = column != 0
         else:
             column = np.ascontiguousarray(column)
         columns[field] = column
-    frame = pd.DataFrame(columns)
+    return columns
+
+
+# The derived values a hit object frame can carry (derived=True): EndTime replaces the record's
+# (a slider's real end), the others come after the record's columns.
+DERIVED_COLUMNS = (
+    "EndTime", "ComboNumber", "ComboIndex", "ComboColourIndex", "TimingPointIndex",
+    "UninheritedPointIndex", "BeatLength", "SliderVelocity", "SlideDuration", "Kiai", "Flags",
+)
+
+
+def _derived_names(derived):
+    if derived is True:
+        return list(DERIVED_COLUMNS)
+    if isinstance(derived, str):
+        derived = [derived]
+    try:
+        names = list(derived)
+    except TypeError:
+        raise TypeError(f"derived must be a bool or a list of column names, got {derived!r}") from None
+    for n in names:
+        if n not in DERIVED_COLUMNS:
+            raise ValueError(f"derived: unknown column {n!r} (known: {', '.join(DERIVED_COLUMNS)})")
+    return names
+
+
+def object_columns(objects, derived_values=None, derived=False):
+    """hit_objects columns, the derived ones joined when asked for (same rows, no loop)."""
+    columns = array_columns(objects, "hit_objects")
+    columns["Kind"] = _object_kinds(objects["Type"])
+    if derived is not False and derived is not None:
+        extra = array_columns(derived_values, "derived")
+        for n in _derived_names(derived):
+            columns[n] = extra[n]
+    return columns
+
+
+def frame_of(columns):
+    """A DataFrame over the columns, without copying them again."""
+    import pandas as pd
+
+    return pd.DataFrame(columns, copy=False)
+
+
+def array_frame(beatmap, name, *, derived=False):
+    """The output array `name` of `beatmap` as a DataFrame (a copy; the arrays are the views).
+
+    Columns follow the dtype's fields; one-byte curve and segment types become one-letter str;
+    single-precision values (X, Y) are float64 holding their shortest decimal; NewCombo, HasDegree
+    and Kiai are bool. combo_colours gives R, G, B columns; velocity_presets a Velocity column;
+    hit_objects gets a categorical Kind column (circle, slider, spinner, hold) and, with
+    derived=True (or a list of DERIVED_COLUMNS), the derived values: EndTime becomes the real end
+    (sliders included), ComboNumber, ComboColourIndex, ... come after Kind. derived leaves out
+    its Padding byte.
+    """
+    if derived is not False and derived is not None and name != "hit_objects":
+        raise ValueError(f"derived columns join hit_objects only, not {name!r}")
+    array = beatmap.array(name)
     if name == "hit_objects":
-        frame["Kind"] = _object_kinds(array["Type"])
-    return frame
+        values = beatmap.derived if derived is not False and derived is not None else None
+        return frame_of(object_columns(array, values, derived))
+    return frame_of(array_columns(array, name))
 
 
 def _empty_summary():
@@ -126,14 +196,14 @@ def rows_to_frame(rows):
 def summary_frame(paths, *, threads=None, backend=None):
     """One row per file: the fields of `tarn scan --jsonl` (SUMMARY_COLUMNS), parsed on all cores.
 
-    paths: a directory (scanned for .osu files as tarn.scan does; `path` is then relative to it,
+    paths: a directory (searched for .osu files as tarn.find_beatmaps does; `path` is then relative to it,
     '/' separated, exactly as `tarn scan` writes it), a glob pattern, or an iterable of paths
     (`path` is then each path as given). A file that cannot be read gets a row with its `error`
     and <NA> elsewhere; it never stops the table.
     """
     if isinstance(paths, (str, os.PathLike)) and os.path.isdir(paths):
         root = os.fsdecode(os.fspath(paths))
-        files = scan(root)
+        files = find_beatmaps(root)
         names = [os.path.relpath(f, root).replace(os.sep, "/") for f in files]
     else:
         files = resolve_paths(paths)
