@@ -53,17 +53,41 @@ for _bits in range(256):
             _KIND_CODES[_bits] = _code
             break
 
+# One-letter str per byte value: a column of them is one lookup, no per-row str built.
+_LETTERS = np.array([chr(i) for i in range(256)], dtype=object)
+_LETTERS[0] = ""
+
 # One-byte 0/1 fields shown as bool.
 _BOOL_FIELDS = {"NewCombo", "HasDegree", "Kiai"}
+
+
+_kind_dtype = None
+
+
+def categorical(codes, categories_dtype):
+    """A pandas Categorical over int8 codes already known to be valid (-1 or a category's
+    index): pandas' constructor checks every code and hashes the categories on each call, which
+    costs more than the rest of a frame; the internal constructor skips that where it exists."""
+    import pandas as pd
+
+    simple_new = getattr(pd.Categorical, "_simple_new", None)
+    if simple_new is not None:
+        try:
+            return simple_new(codes, categories_dtype)
+        except TypeError:  # another pandas' signature
+            pass
+    return pd.Categorical.from_codes(codes, dtype=categories_dtype)
 
 
 def _object_kinds(types):
     """The kind of each hit object, by the first of the circle, slider, spinner, hold bits: a
     categorical built from codes, with no per-row strings."""
-    import pandas as pd
+    global _kind_dtype
+    if _kind_dtype is None:
+        import pandas as pd
 
-    codes = _KIND_CODES[np.asarray(types) & 0x8B]
-    return pd.Categorical.from_codes(codes, categories=_KIND_NAMES)
+        _kind_dtype = pd.CategoricalDtype(_KIND_NAMES)
+    return categorical(_KIND_CODES[np.asarray(types) & 0x8B], _kind_dtype)
 
 
 def as_written(singles):
@@ -72,7 +96,8 @@ def as_written(singles):
     (most positions) convert directly; the others through NumPy's shortest repr, vectorised."""
     singles = np.asarray(singles, dtype=np.float32)
     out = singles.astype(np.float64)
-    fraction = np.isfinite(singles) & (singles != np.trunc(singles))
+    # Infinities equal their truncation; NaN does not, and goes through its repr unharmed.
+    fraction = singles != np.trunc(singles)
     if fraction.any():
         out[fraction] = singles[fraction].astype("U32").astype(np.float64)
     return out
@@ -91,7 +116,7 @@ def array_columns(array, name):
             continue
         column = array[field]
         if column.dtype.kind == "S":
-            column = column.astype("U1").astype(object)
+            column = _LETTERS[column.view(np.uint8)]
         elif column.dtype == np.float32:
             column = as_written(column)
         elif field in _BOOL_FIELDS:
@@ -136,8 +161,52 @@ def object_columns(objects, derived_values=None, derived=False):
     return columns
 
 
+def _frame_from_blocks(columns):
+    """A DataFrame with one block per column, each a view of its array: pandas' dict
+    constructor checks and converts every column in Python, which for a map's frame costs as
+    much as parsing the map. Uses pandas' internal block API; frame_of falls back to the public
+    constructor wherever that API differs."""
+    import pandas as pd
+    from pandas._libs.internals import BlockPlacement
+    from pandas.core.internals import BlockManager
+    from pandas.core.internals.blocks import new_block, new_block_2d
+
+    blocks = []
+    for i, values in enumerate(columns.values()):
+        place = BlockPlacement(slice(i, i + 1))
+        if isinstance(values, np.ndarray):
+            blocks.append(new_block_2d(values.reshape(1, -1), place))
+        else:  # an extension array (the categorical Kind)
+            blocks.append(new_block(values, place, ndim=2))
+    rows = len(next(iter(columns.values()))) if columns else 0
+    axes = [pd.Index(list(columns)), pd.RangeIndex(rows)]
+    return pd.DataFrame(BlockManager(tuple(blocks), axes, verify_integrity=False), copy=False)
+
+
+_blocks_work = None
+
+
+def _check_blocks():
+    """Whether _frame_from_blocks gives what the public constructor gives, on this pandas."""
+    import pandas as pd
+
+    sample = {"a": np.arange(3, dtype=np.int32), "b": np.array([0.5, 1.0, 2.0]),
+              "c": np.array([True, False, True]), "d": np.array(["x", "y", "z"], dtype=object)}
+    sample["k"] = categorical(np.array([0, -1, 1], dtype=np.int8), pd.CategoricalDtype(["u", "v"]))
+    try:
+        pd.testing.assert_frame_equal(_frame_from_blocks(sample), pd.DataFrame(sample))
+        return True
+    except Exception:  # any difference or missing API: the public constructor
+        return False
+
+
 def frame_of(columns):
-    """A DataFrame over the columns, without copying them again."""
+    """A DataFrame over the columns (a dict of equal-length arrays), without copying them."""
+    global _blocks_work
+    if _blocks_work is None:
+        _blocks_work = _check_blocks()
+    if _blocks_work and columns:
+        return _frame_from_blocks(columns)
     import pandas as pd
 
     return pd.DataFrame(columns, copy=False)
