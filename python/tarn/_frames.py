@@ -122,7 +122,7 @@ def array_columns(array, name):
         elif field in _BOOL_FIELDS:
             column = column != 0
         else:
-            column = np.ascontiguousarray(column)
+            column = np.array(column)  # a copy even where a view would be contiguous
         columns[field] = column
     return columns
 

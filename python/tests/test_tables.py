@@ -51,3 +51,18 @@ def test_an_unreadable_file_raises(tmp_path):
 def test_the_deprecated_scan_still_lists_files(corpus):
     with pytest.warns(DeprecationWarning, match="find_beatmaps"):
         assert tarn.scan(corpus) == tarn.find_beatmaps(corpus)
+
+
+def test_frames_built_from_blocks_equal_pandas_own_constructor(corpus):
+    from tarn._frames import array_columns, object_columns
+
+    for f in tarn.find_beatmaps(corpus)[:4]:
+        b = tarn.parse(f)
+        for name in (*tarn.ARRAY_NAMES, "derived"):
+            columns = (object_columns(b.hit_objects, b.derived, True) if name == "hit_objects"
+                       else array_columns(b.array(name), name))
+            expected = pd.DataFrame(columns)
+            got = b.frame(name, derived=True) if name == "hit_objects" else b.frame(name)
+            pd.testing.assert_frame_equal(got, expected)
+            got.iloc[:1] = got.iloc[:1]  # writable, like any frame: no view of the Beatmap
+            assert b.array(name).flags.writeable is False
