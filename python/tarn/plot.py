@@ -52,7 +52,17 @@ def text_fonts():
     """The font families for titles: matplotlib's default, then the CJK fonts installed here."""
     from matplotlib import font_manager, rcParams
 
-    installed = {f.name for f in font_manager.fontManager.ttflist}
+    manager = font_manager.fontManager
+    if not any(f.name in CJK_FONTS for f in manager.ttflist):
+        # matplotlib keeps a font cache from its first run; a font installed since is only on
+        # disk, so it is added here.
+        for path in font_manager.findSystemFonts():
+            if any(k in path.lower() for k in ("wqy", "notosanscjk", "droidsansfallback")):
+                try:
+                    manager.addfont(path)
+                except (OSError, RuntimeError, ValueError):
+                    continue
+    installed = {f.name for f in manager.ttflist}
     return [rcParams["font.sans-serif"][0]] + [f for f in CJK_FONTS if f in installed]
 
 
@@ -146,12 +156,12 @@ def density(beatmap, ax, *, bin_ms=1000.0, window=None):
         _mark_window(ax, *window)
     ax.set_xlabel("time (s)")
     ax.set_ylabel(f"objects per {bin_ms:g} ms")
-    ax.set_title("density (red: timing points, green: breaks, gold: the window shown)")
+    ax.set_title("density; red: timing points, green: breaks, gold: window", fontsize=10)
     return ax
 
 
 def _mark_window(ax, start, end):
-    ax.axvspan(start / 1000.0, end / 1000.0, color="gold", alpha=0.3, lw=0)
+    ax.axvspan(start / 1000.0, end / 1000.0, color="gold", alpha=0.2, lw=0, zorder=0)
     for edge in (start, end):
         ax.axvline(edge / 1000.0, color="darkgoldenrod", lw=1.2)
 

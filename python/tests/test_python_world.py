@@ -47,3 +47,14 @@ def test_import_loads_neither_pandas_nor_plotting():
             "print(sorted(m for m in ('pandas', 'matplotlib', 'dask') if m in sys.modules))")
     run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert run.stdout.strip() == "[]"
+
+
+def test_the_tarn_command_draws_and_hands_the_rest_to_the_tool(tmp_path, capsys):
+    from tarn import __main__ as command_line
+
+    out = tmp_path / "map.png"
+    assert command_line.command(["plot", str(EXAMPLE), str(out)]) == 0
+    assert out.read_bytes()[:4] == b"\x89PNG"
+    if not command_line.BUNDLED_TOOL.exists():  # the build tree has no bundled tool
+        assert command_line.command(["dump", str(EXAMPLE)]) == 2
+        assert "not bundled" in capsys.readouterr().err
