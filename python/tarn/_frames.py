@@ -122,7 +122,10 @@ def array_columns(array, name):
         elif field in _BOOL_FIELDS:
             column = column != 0
         else:
-            column = np.array(column)  # a copy even where a view would be contiguous
+            # A copy of a view (even a contiguous one): frames own their columns. An array
+            # already owned (a many-file column, concatenated) is taken as it is.
+            if column.base is not None or not column.flags.writeable:
+                column = np.array(column)
         columns[field] = column
     return columns
 

@@ -27,6 +27,26 @@ def _path_column(names, counts):
     return pd.Categorical.from_codes(codes, categories=names)
 
 
+class _Stacked:
+    """The arrays of many files as one structured array, field by field: each field is gathered
+    straight from the files' views into one new array (one copy, not a copy of whole elements
+    and then of the field)."""
+
+    def __init__(self, parts, dtype):
+        self.parts, self.dtype, self._fields = parts, dtype, {}
+
+    def __len__(self):
+        return sum(len(p) for p in self.parts)
+
+    def __getitem__(self, field):
+        if field not in self._fields:
+            if self.parts:
+                self._fields[field] = np.concatenate([p[field] for p in self.parts])
+            else:
+                self._fields[field] = np.empty(0, dtype=self.dtype.fields[field][0])
+        return self._fields[field]
+
+
 def _parsed(paths, threads, backend, sections):
     files = resolve_paths(paths)
     return files, _tarn.parse_many(
@@ -44,13 +64,9 @@ def _array_table(paths, name, sections, *, threads, backend, derived=False):
             counts.append(len(array))
             if derived:
                 derived_parts.append(beatmap.derived)
-    dtype = _tarn.array_dtype(name)
-    rows = np.concatenate(parts) if parts else np.empty(0, dtype=dtype)
+    rows = _Stacked(parts, _tarn.array_dtype(name))
     if name == "hit_objects":
-        values = None
-        if derived:
-            values = (np.concatenate(derived_parts) if derived_parts
-                      else np.empty(0, dtype=_tarn.array_dtype("derived")))
+        values = _Stacked(derived_parts, _tarn.array_dtype("derived")) if derived else None
         columns = object_columns(rows, values, derived)
     else:
         columns = array_columns(rows, name)

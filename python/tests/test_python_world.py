@@ -42,6 +42,12 @@ def test_signatures_and_module_names():
         assert obj.__module__ == "tarn", obj
 
 
+def test_reported_lines_is_the_cpp_name_of_rejected_lines():
+    b = tarn.parse(b"osu file format v14\n[TimingPoints]\noops\n[Events]\nSprite,x\n")
+    assert b.reported_lines(unhandled=True) == b.rejected_lines(unhandled=True)
+    assert [line.verdict for line in b.reported_lines(unhandled=True)] == ["rejected", "unhandled"]
+
+
 def test_import_loads_neither_pandas_nor_plotting():
     code = ("import sys, tarn; b = tarn.parse(b'osu file format v14\\n'); "
             "print(sorted(m for m in ('pandas', 'matplotlib', 'dask') if m in sys.modules))")
