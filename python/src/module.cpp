@@ -7,6 +7,7 @@
 #include "parse_entry.hpp"
 #include "parse_settings.hpp"
 #include "tarn/engine.hpp"
+#include "text_signatures.hpp"
 
 namespace py = pybind11;
 
@@ -37,4 +38,7 @@ PYBIND11_MODULE(_tarn, module) {
   module.def("cpu_supports_avx2", &tarn::cpu_supports_avx2,
              "cpu_supports_avx2()\n--\n\n"
              "True when this processor and operating system run the AVX2 engine build.");
+  tarn::python::add_text_signatures(module);
+  tarn::python::add_text_signatures(module.attr("Beatmap"));
+  tarn::python::add_text_signatures(module.attr("ParseManyIterator"));
 }

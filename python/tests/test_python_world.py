@@ -35,8 +35,13 @@ def test_signatures_and_module_names():
     assert str(inspect.signature(tarn.parse_many)) == (
         "(paths, *, threads=None, sections=None, backend=None, errors='return')")
     assert "(text, *" in str(inspect.signature(tarn.parse_text))
-    for f in [tarn.read_hit_objects, tarn.summary_frame, tarn.find_beatmaps, tarn.engine_info]:
+    for f in [tarn.read_hit_objects, tarn.summary_frame, tarn.find_beatmaps, tarn.engine_info,
+              tarn.array_dtype, tarn.cpu_supports_avx2]:
         inspect.signature(f)
+    b = tarn.parse(EXAMPLE)
+    assert str(inspect.signature(b.frame)) == "(name, *, derived=False)"
+    assert str(inspect.signature(tarn.Beatmap.hit_sample)) == "(self, index, *, raw=False)"
+    assert str(inspect.signature(b.rejected_lines)) == "(*, unhandled=False)"
     for obj in [tarn.parse, tarn.parse_many, tarn.parse_text, tarn.Beatmap, tarn.EngineError,
                 tarn.ReportedLine, tarn.find_beatmaps, tarn.ObjectType]:
         assert obj.__module__ == "tarn", obj
