@@ -40,6 +40,9 @@ void warn_if_path_like(std::span<const unsigned char> bytes) {
   std::string lower(text.substr(text.size() - std::min<std::size_t>(4, text.size())));
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower != ".osu" && text.find('/') == std::string_view::npos) return;
+  // A name has no control bytes; bytes of some other kind usually do.
+  for (unsigned char c : bytes)
+    if (c < 0x20 || c == 0x7F) return;
   if (PyErr_WarnEx(PyExc_UserWarning,
                    "tarn.parse was given bytes that look like a file name, not a beatmap; pass "
                    "a str or os.PathLike to read the file",
