@@ -6,7 +6,10 @@
   2. tarn.parse_many on 2 threads against 1 thread (file reads included), with the CPU time
      of each batch;
   3. tarn.parse against a plain pure-Python line-by-line parser written here (split on commas,
-     float() per field, one object per hit object).
+     float() per field, one object per hit object);
+  4. tables: Beatmap.frame(name) for every array against the parse of the same maps, and
+     tarn.read_hit_objects / read_timing_points / read_summaries against tarn.parse_many of the
+     same files (--tables-only runs just these, with any build tree: --build build).
 
     ./scripts/bench.sh --prepare-only        # builds build-bench/ and writes the corpus
     /usr/bin/python3 bench/python_bench.py   # [--build DIR] [--corpus DIR] [--passes N]
@@ -113,13 +116,14 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build-bench"), help="CMake build tree")
     parser.add_argument("--corpus", help="folder of .osu files (default: <build>/corpus/realistic)")
     parser.add_argument("--passes", type=int, default=5)
+    parser.add_argument("--tables-only", action="store_true", help="only the table timings")
     args = parser.parse_args()
     build = pathlib.Path(args.build)
     sys.path.insert(0, str(build / "python"))
     import tarn
 
     corpus = pathlib.Path(args.corpus) if args.corpus else build / "corpus" / "realistic"
-    files = tarn.scan(corpus)
+    files = tarn.find_beatmaps(corpus)
     if not files:
         sys.exit(f"no .osu files under {corpus}; run ./scripts/bench.sh --prepare-only first")
     data = [pathlib.Path(f).read_bytes() for f in files]
@@ -127,6 +131,10 @@ def main():
     mb = total / 1e6
     print(f"corpus: {corpus} ({len(files)} files, {mb:.1f} MB); engine: "
           f"{tarn.engine_info()['backend']}; {os.cpu_count()} cores; best of {args.passes} passes")
+
+    if args.tables_only:
+        tables(tarn, files, data, args.passes)
+        return
 
     def host_seconds():
         out = subprocess.run([str(build / "bench" / "tarn_bench_host"), "3", *files],
@@ -189,6 +197,54 @@ def main():
     for name, ratio, target in checks:
         verdict = "met" if ratio >= target else "NOT met"
         print(f"  {name:<50} {ratio:10.2f}x  (target >= {target:g}x: {verdict})")
+    tables(tarn, files, data, args.passes)
+
+
+def cpu_best_of(passes, work):
+    """The least CPU time (every thread of the process) of `passes` runs: on a shared machine it
+    moves far less than elapsed time."""
+    best = float("inf")
+    for _ in range(passes):
+        start = time.process_time()
+        work()
+        best = min(best, time.process_time() - start)
+    return best
+
+
+def tables(tarn, files, data, passes):
+    """Frames against the parse they come from; many-file tables against parse_many, in CPU
+    time. Each pair is measured in alternating passes; ratios are what to compare across runs."""
+    import pandas  # noqa: F401  (imported once, outside the timings)
+
+    beatmaps = [tarn.parse(d) for d in data]
+    for b in beatmaps:
+        b.derived  # computed once per map, like the arrays the parse gives
+    parse_best = {}
+    print("  tables, CPU time (ratio = table time / parse time of the same input; target <= 1.5x")
+    print("  per map, <= 2x for many files):")
+    for name in (*tarn.ARRAY_NAMES, "derived"):
+        parse_time = frame_time = float("inf")
+        for _ in range(passes):
+            parse_time = min(parse_time, cpu_best_of(1, lambda: [tarn.parse(d) for d in data]))
+            frame_time = min(frame_time, cpu_best_of(1, lambda: [b.frame(name) for b in beatmaps]))
+        parse_best[name] = parse_time
+        print(f"  {f'frame({name!r}), all maps':<50} {frame_time * 1e3:8.1f} ms"
+              f"  {frame_time / parse_time:6.2f}x parse ({parse_time * 1e3:.1f} ms)")
+    joined = float("inf")
+    for _ in range(passes):
+        joined = min(joined, cpu_best_of(1, lambda: [b.frame("hit_objects", derived=True)
+                                                 for b in beatmaps]))
+    print(f"  {'frame(hit_objects, derived=True), all maps':<50} {joined * 1e3:8.1f} ms"
+          f"  {joined / parse_best['hit_objects']:6.2f}x parse")
+    for name, reader in [("read_hit_objects", tarn.read_hit_objects),
+                         ("read_timing_points", tarn.read_timing_points),
+                         ("read_summaries", tarn.read_summaries)]:
+        many_time = table_time = float("inf")
+        for _ in range(passes):
+            many_time = min(many_time, cpu_best_of(1, lambda: sum(1 for _ in tarn.parse_many(files))))
+            table_time = min(table_time, cpu_best_of(1, lambda: reader(files)))
+        print(f"  {f'tarn.{name}(files)':<50} {table_time * 1e3:8.1f} ms"
+              f"  {table_time / many_time:6.2f}x parse_many ({many_time * 1e3:.1f} ms)")
 
 
 if __name__ == "__main__":

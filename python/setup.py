@@ -1,5 +1,7 @@
-"""pip install support: builds the extension with the project's CMake and bundles the host
-library and both engine builds inside the package, where the host finds them beside itself.
+"""pip install support: builds the extension and the C++ tool with the project's CMake and
+bundles the host library and both engine builds inside the package, where the host finds them
+beside itself; the `tarn` console script runs the tool (and draws with `tarn plot`).
+The build takes several minutes; `pip install -v` shows its progress.
 
     python3 -m venv --system-site-packages .venv
     .venv/bin/python -m pip install --no-build-isolation ./python
@@ -34,10 +36,10 @@ class CMakeBuild(build_ext):
         generator = ["-G", "Ninja"] if shutil.which("ninja") else []
         subprocess.check_call(
             ["cmake", "-S", str(ROOT), "-B", str(build), *generator,
-             "-DCMAKE_BUILD_TYPE=Release", "-DTARN_BUILD_TESTS=OFF", "-DTARN_BUILD_TOOLS=OFF",
+             "-DCMAKE_BUILD_TYPE=Release", "-DTARN_BUILD_TESTS=OFF", "-DTARN_BUILD_TOOLS=ON",
              "-DTARN_BUILD_PYTHON=ON", "-DTARN_PYTHON_BUNDLE=ON",
              f"-DPython3_EXECUTABLE={sys.executable}"])
-        subprocess.check_call(["cmake", "--build", str(build), "--target", "tarn_python"])
+        subprocess.check_call(["cmake", "--build", str(build), "--target", "tarn_python", "tarn"])
         package = build / "python" / "tarn"
         (module,) = package.glob("_tarn*.so")
         shutil.copyfile(module, destination)
@@ -45,6 +47,11 @@ class CMakeBuild(build_ext):
         libraries = build / "src"
         for name in ("libtarn_host.so.0", "libtarn_engine_avx2.so", "libtarn_engine_scalar.so"):
             shutil.copyfile((libraries / name).resolve(), destination.parent / name)
+        # The C++ tool, which the `tarn` console script runs for every command but plot.
+        tool = destination.parent / "bin" / "tarn"
+        tool.parent.mkdir(exist_ok=True)
+        shutil.copyfile(build / "tools" / "tarn", tool)
+        tool.chmod(0o755)
 
 
 setup(

@@ -11,6 +11,7 @@ packages=(
   libasan8 libubsan1 libtsan2
   python3-dev python3-numpy python3-pybind11 python3-pytest python3-pandas
   python3-dask python3-distributed python3-matplotlib python3-venv python3-setuptools python3-wheel
+  fonts-wqy-zenhei  # CJK glyphs for the plots' titles (matplotlib falls back to it)
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "errors.hpp"
 #include "parse_entry.hpp"
 #include "parse_settings.hpp"
+#include "tarn/buffer.hpp"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
 
@@ -23,6 +24,13 @@ namespace {
 
 enum class ErrorPolicy { Return, Raise };
 
+// One item of the batch: a file, or bytes copied from a bytes-like item (copied with the GIL held,
+// so that workers never read memory Python code may change).
+struct Input {
+  std::filesystem::path path;
+  std::optional<Buffer> bytes;
+};
+
 struct Slot {
   std::optional<ParsedBeatmap> parsed;
   std::optional<Error> error;
@@ -31,8 +39,8 @@ struct Slot {
 
 class Batch {
  public:
-  Batch(std::vector<std::filesystem::path> paths, unsigned threads, const Engine& engine,
-        ParseOptions options, ErrorPolicy policy)
+  Batch(std::vector<Input> paths, unsigned threads, const Engine& engine, ParseOptions options,
+        ErrorPolicy policy)
       : paths_(std::move(paths)),
         slots_(paths_.size()),
         engine_(engine),
@@ -63,8 +71,13 @@ class Batch {
         // threads each time, which the workers' cores pay for).
         wanted_end_ = std::min(paths_.size(), consumed_ + run_);
         consumer_waiting_ = true;
-        finished_.wait(lock, [&] { return wanted_done(); });
+        // close() from another thread wakes it too.
+        finished_.wait(lock, [&] { return stopping_ || wanted_done(); });
         consumer_waiting_ = false;
+        if (!slots_[consumed_].done) {
+          consumed_ = paths_.size();
+          throw py::stop_iteration();
+        }
       }
       slot = std::move(slots_[consumed_]);
       slots_[consumed_] = Slot{};
@@ -91,6 +104,7 @@ class Batch {
       stopping_ = true;
     }
     claimable_.notify_all();
+    finished_.notify_all();
     if (workers_.empty()) return;
     py::gil_scoped_release unlocked;
     for (std::thread& worker : workers_) worker.join();
@@ -124,11 +138,14 @@ class Batch {
       }
       Slot slot;
       try {
-        slot.parsed.emplace(engine_.parse_file(paths_[i], options_));
+        // Files are read, not mapped: a mapped file cut short later would fault on access.
+        Input& input = paths_[i];
+        slot.parsed.emplace(input.bytes ? engine_.parse(std::move(*input.bytes), options_)
+                                        : engine_.parse(Buffer::read_file(input.path), options_));
       } catch (const Error& e) {
         slot.error.emplace(e);
       } catch (const std::exception& e) {
-        slot.error.emplace(ErrorCode::ReadFailed, e.what(), paths_[i]);
+        slot.error.emplace(ErrorCode::ReadFailed, e.what(), paths_[i].path);
       }
       slot.done = true;
       bool wake_consumer;
@@ -141,7 +158,7 @@ class Batch {
     }
   }
 
-  const std::vector<std::filesystem::path> paths_;
+  std::vector<Input> paths_;  // a worker moves out the bytes of the item it takes
   std::vector<Slot> slots_;
   const Engine& engine_;
   const ParseOptions options_;
@@ -188,14 +205,24 @@ std::unique_ptr<Batch> parse_many(const py::object& paths, const py::object& thr
       !py::isinstance<py::iterable>(paths))
     throw py::type_error("paths must be an iterable of paths, got " +
                          py::repr(paths).cast<std::string>() + " (use tarn.scan for a directory)");
-  std::vector<std::filesystem::path> files;
+  std::vector<Input> files;
   for (py::handle item : paths) {
-    std::optional<std::filesystem::path> path = source_path(item);
-    if (!path)
-      throw py::type_error("parse_many takes paths (str or os.PathLike), got " +
-                           std::string(Py_TYPE(item.ptr())->tp_name) + " at position " +
-                           std::to_string(files.size()));
-    files.push_back(std::move(*path));
+    if (std::optional<std::filesystem::path> path = source_path(item)) {
+      files.push_back({std::move(*path), std::nullopt});
+      continue;
+    }
+    Py_buffer view;
+    if (PyObject_GetBuffer(item.ptr(), &view, PyBUF_SIMPLE) != 0) {
+      PyErr_Clear();
+      throw py::type_error(
+          "parse_many takes paths (str or os.PathLike) or bytes-like objects, got " +
+          std::string(Py_TYPE(item.ptr())->tp_name) + " at position " +
+          std::to_string(files.size()));
+    }
+    Buffer copy = Buffer::copy_of(
+        std::span(static_cast<const unsigned char*>(view.buf), static_cast<std::size_t>(view.len)));
+    PyBuffer_Release(&view);
+    files.push_back({"<bytes " + std::to_string(files.size()) + ">", std::move(copy)});
   }
   const unsigned n = thread_count(threads);
   const ErrorPolicy policy = error_policy(errors);
@@ -216,15 +243,16 @@ void bind_batch(py::module_& module) {
       .def("__enter__", [](py::handle self) { return self; })
       .def("__exit__", [](Batch& self, py::args) { self.close(); });
 
-  module.def(
-      "parse_many", &parse_many, py::arg("paths"), py::kw_only(), py::arg("threads") = py::none(),
-      py::arg("sections") = py::none(), py::arg("backend") = py::none(),
-      py::arg("errors") = "return",
-      R"doc(parse_many(paths, *, threads=None, sections=None, backend=None, errors="return") -> ParseManyIterator
+  module.def("parse_many", &parse_many, py::arg("paths"), py::kw_only(),
+             py::arg("threads") = py::none(), py::arg("sections") = py::none(),
+             py::arg("backend") = py::none(), py::arg("errors") = "return",
+             R"doc(parse_many(paths, *, threads=None, sections=None, backend=None, errors='return')
+--
 
 Parse many files on a pool of threads; iterate over the results in input order.
 
-paths: an iterable of paths (str or os.PathLike), e.g. tarn.scan(directory).
+paths: an iterable of paths (str or os.PathLike), e.g. tarn.find_beatmaps(directory), or of
+  bytes-like objects (each a beatmap's content, copied when the call is made), or both.
 threads: worker threads (default: one per core). The files are read and parsed without the GIL.
 sections, backend: as for tarn.parse.
 errors: "return" (default) puts the exception of a file that cannot be read (FileNotFoundError,

@@ -14,6 +14,7 @@
 #include "record_views.hpp"
 #include "tarn/derived.hpp"
 #include "tarn/engine.hpp"
+#include "tarn/single_decimal.hpp"
 #include "text_decoding.hpp"
 
 namespace py = pybind11;
@@ -37,8 +38,9 @@ py::object field_value(const Beatmap& record, const RecordField& field) {
     case FieldKind::UInt32:
       return py::int_(read_field<uint32_t>(record, field));
     case FieldKind::Double:
-    case FieldKind::Single:
       return py::float_(read_field<double>(record, field));
+    case FieldKind::Single:
+      return py::float_(shortest_decimal_of_widened(read_field<double>(record, field)));
     case FieldKind::Bool:
       return py::bool_(read_field<bool>(record, field));
     case FieldKind::Text:
@@ -84,8 +86,10 @@ A parsed beatmap: the engine's record and every output array, made by tarn.parse
 
 Scalar fields are read-only attributes under Python names (format_version, title, circle_size,
 error_count, ...; tarn.RECORD_FIELDS maps each to its record name). Text fields are str: valid
-UTF-8 is decoded as it is and every byte outside a valid UTF-8 sequence becomes U+FFFD on its
-own (the rule of `tarn dump`), so decoding never raises; raw(name) gives the exact bytes.
+UTF-8 is decoded as it is and every ill-formed run becomes one U+FFFD, as
+bytes.decode("utf-8", "replace") does (and `tarn dump`), so decoding never raises; raw(name)
+gives the exact bytes. Single-precision fields (circle_size, stack_leniency, ...) are the
+shortest decimal that reads back as the stored float: 5.3, not 5.300000190734863.
 
 Arrays (hit_objects, sliders, control_points, path_segments, timing_points, breaks,
 combo_colours, velocity_presets) are read-only NumPy views of the record's own memory, with no
@@ -241,13 +245,18 @@ Flags tells why: test it against tarn.DERIVED_FLAGS. `tarn dump --derived` print
           "Every scalar field as a dict under its Python name.")
       .def(
           "frame",
-          [](py::handle self, std::string_view name) {
-            return py::module_::import("tarn._frames").attr("array_frame")(self, name);
+          [](py::handle self, std::string_view name, const py::object& derived) {
+            return py::module_::import("tarn._frames")
+                .attr("array_frame")(self, name, py::arg("derived") = derived);
           },
-          py::arg("name"),
+          py::arg("name"), py::kw_only(), py::arg("derived") = false,
           "The output array `name` (or \"derived\") as a pandas DataFrame (columns as in the "
           "dtype;\n"
-          "combo colours as R, G, B; hit objects with a Kind column; derived without Padding).")
+          "combo colours as R, G, B; hit objects with a Kind column; derived without Padding).\n"
+          "Single-precision values as their shortest decimal; 0/1 bytes as bool. For "
+          "hit_objects,\n"
+          "derived=True (or a list of names) joins the derived columns: EndTime the real end,\n"
+          "ComboNumber, ComboColourIndex, ...")
       .def("__repr__", [](const BeatmapResult& self) {
         const ParsedBeatmap& map = self.parsed();
         return "<tarn.Beatmap " + py::repr(decode_text(map.artist())).cast<std::string>() + " - " +

@@ -87,6 +87,17 @@ void bind_reports(py::module_& module) {
       py::arg("beatmap"),
       "The kind of each hit object as a uint8 array of indices into OBJECT_KINDS (the first of "
       "the circle, slider, spinner and hold bits of Type; \"none\" when no bit is set).");
+  module.def(
+      "kinds_of_types",
+      [](py::array_t<int32_t, py::array::c_style | py::array::forcecast> types) {
+        std::vector<HitObject> objects(static_cast<std::size_t>(types.size()), HitObject{});
+        for (std::size_t i = 0; i < objects.size(); ++i) objects[i].Type = types.data()[i];
+        py::array_t<uint8_t> kinds(static_cast<py::ssize_t>(objects.size()));
+        tarn::object_kinds(objects, reinterpret_cast<ObjectKind*>(kinds.mutable_data()));
+        return kinds;
+      },
+      py::arg("types"),
+      "The kind of hit objects of these Type values, as object_kinds gives it.");
 }
 
 }  // namespace tarn::python

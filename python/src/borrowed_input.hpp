@@ -19,6 +19,9 @@ class BorrowedInput {
   BorrowedInput(const BorrowedInput&) = delete;
   BorrowedInput& operator=(const BorrowedInput&) = delete;
 
+  // True when Python code may write to the bytes meanwhile (a bytearray, a writable mmap).
+  bool writable() const noexcept { return !view_.readonly; }
+
   std::span<const unsigned char> bytes() const noexcept {
     return {static_cast<const unsigned char*>(view_.buf), static_cast<std::size_t>(view_.len)};
   }

@@ -3,18 +3,24 @@
 
 #include "beatmap_bindings.hpp"
 #include "beatmap_reports.hpp"
+#include "beatmap_pickle.hpp"
 #include "errors.hpp"
 #include "parse_entry.hpp"
 #include "parse_settings.hpp"
 #include "tarn/engine.hpp"
+#include "text_signatures.hpp"
 
 namespace py = pybind11;
 
 PYBIND11_MODULE(_tarn, module) {
   module.doc() = "Tarn's parse entry points over the host library (use the tarn package).";
+  // pybind11 names the module of each function and class after the scope's __module__ when it
+  // has one: they are used, pickled and documented as tarn.parse, tarn.Beatmap, ...
+  module.attr("__module__") = "tarn";
   tarn::python::register_errors(module);
   tarn::python::bind_beatmap(module);
   tarn::python::bind_reports(module);
+  tarn::python::bind_pickle(module);
   tarn::python::bind_parse(module);
   py::options options;
   options.disable_function_signatures();
@@ -28,10 +34,13 @@ PYBIND11_MODULE(_tarn, module) {
         return info;
       },
       py::kw_only(), py::arg("backend") = py::none(),
-      "engine_info(*, backend=None) -> dict\n\n"
+      "engine_info(*, backend=None)\n--\n\n"
       "The engine build tarn.parse uses for `backend` and the library file it was loaded from.\n"
       "Raises tarn.EngineError when none can be loaded.");
   module.def("cpu_supports_avx2", &tarn::cpu_supports_avx2,
-             "cpu_supports_avx2() -> bool\n\n"
+             "cpu_supports_avx2()\n--\n\n"
              "True when this processor and operating system run the AVX2 engine build.");
+  tarn::python::add_text_signatures(module);
+  tarn::python::add_text_signatures(module.attr("Beatmap"));
+  tarn::python::add_text_signatures(module.attr("ParseManyIterator"));
 }

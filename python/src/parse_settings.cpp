@@ -1,6 +1,7 @@
 #include "parse_settings.hpp"
 
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,7 +59,18 @@ ParseOptions parse_options(const py::object& sections) {
 }
 
 const Engine& engine_for(const py::object& backend) {
-  if (backend.is_none()) return Engine::shared();
+  if (backend.is_none()) {
+    // The host takes an unknown TARN_BACKEND for "choose by the processor"; from Python a
+    // misspelt build name is an error, as an unknown backend argument is.
+    if (const char* forced = std::getenv("TARN_BACKEND")) {
+      const std::string name = normalised(forced);
+      if (!name.empty() && name != "auto" && name != "avx2" && name != "scalar")
+        throw py::value_error("unknown TARN_BACKEND " +
+                              py::repr(py::str(forced)).cast<std::string>() +
+                              " in the environment (known: \"avx2\", \"scalar\", \"auto\")");
+    }
+    return Engine::shared();
+  }
   if (!py::isinstance<py::str>(backend))
     throw py::type_error("backend must be None, \"avx2\" or \"scalar\", got " +
                          py::repr(backend).cast<std::string>());

@@ -76,6 +76,8 @@ py::dtype make_dtype(std::string_view name) {
     if (array.snake != name) return;
     if constexpr (decltype(array)::kind == FieldKind::Record)
       found = record_dtype(array);
+    else if constexpr (decltype(array)::kind == FieldKind::Colour)
+      found = py::dtype("u1");  // shown as (n, 3) rows of red, green, blue (colour_view)
     else
       found = py::dtype(numpy_format(decltype(array)::kind));
   });

@@ -1,5 +1,6 @@
 #include "record_views.hpp"
 
+#include <bit>
 #include <optional>
 #include <string>
 
@@ -59,7 +60,11 @@ py::array array_view(const BeatmapResult& result, std::string_view name, py::han
   };
   std::optional<py::array> found;
   visit_arrays([&](auto array) {
-    if (array.snake == name) found = view(map.elements(array));
+    if (array.snake != name) return;
+    if constexpr (decltype(array)::kind == FieldKind::Colour)
+      found = colour_view(map.elements(array), owner);
+    else
+      found = view(map.elements(array));
   });
   if (!found) unknown_array(name);
   return *found;
@@ -75,6 +80,18 @@ py::array derived_view(const BeatmapResult& result, py::handle owner) {
   }
   return read_only_view(array_dtype(kDerivedArrayName), values.data(), values.size(),
                         sizeof(DerivedObject), owner);
+}
+
+// Packed 0x00RRGGBB colours as an (n, 3) uint8 view of red, green, blue, no copy: in the
+// little-endian word the bytes lie as blue, green, red, 0, so each row starts at the red byte and
+// steps back one byte per column.
+py::array colour_view(std::span<const uint32_t> colours, py::handle owner) {
+  static_assert(std::endian::native == std::endian::little);
+  static auto* uint8 = new py::dtype("u1");
+  const auto* red =
+      colours.empty() ? nullptr : reinterpret_cast<const unsigned char*>(colours.data()) + 2;
+  return read_only_nd_view(*uint8, red, {static_cast<py::ssize_t>(colours.size()), 3},
+                           {static_cast<py::ssize_t>(sizeof(uint32_t)), -1}, owner);
 }
 
 // A run of control points as an (n, 2) float32 view.

@@ -21,6 +21,9 @@ pybind11::array array_view(const BeatmapResult& result, std::string_view name,
 // computed on the first call (without the GIL) and kept by the result.
 pybind11::array derived_view(const BeatmapResult& result, pybind11::handle owner);
 
+// Packed combo colours as an (n, 3) uint8 view (red, green, blue) owned by `owner`.
+pybind11::array colour_view(std::span<const uint32_t> colours, pybind11::handle owner);
+
 // A run of control points as an (n, 2) float32 view owned by `owner`.
 pybind11::array point_view(std::span<const ControlPoint> points, pybind11::handle owner);
 

@@ -2,17 +2,16 @@
 
 #include <string>
 
-#include "tarn/utf8.hpp"
-
 namespace py = pybind11;
 
 namespace tarn::python {
 py::str decode_text(std::string_view bytes) {
   const auto size = static_cast<py::ssize_t>(bytes.size());
-  if (PyObject* s = PyUnicode_DecodeUTF8(bytes.data(), size, nullptr))
+  // Python's own decoder with its "replace" handler: one U+FFFD per maximal ill-formed run, the
+  // rule tarn/utf8.hpp gives the tool.
+  if (PyObject* s = PyUnicode_DecodeUTF8(bytes.data(), size, "replace"))
     return py::reinterpret_steal<py::str>(s);
-  PyErr_Clear();
-  return py::str(repaired_utf8(bytes));
+  throw py::error_already_set();
 }
 
 }  // namespace tarn::python

@@ -16,12 +16,38 @@ from ._tarn import (
     engine_info as engine_info,
     parse as parse,
     parse_many as parse_many,
+    parse_text as parse_text,
+)
+from ._constants import (
+    Countdown as Countdown,
+    DerivedFlag as DerivedFlag,
+    HitSound as HitSound,
+    Mode as Mode,
+    ObjectKind as ObjectKind,
+    ObjectType as ObjectType,
+    SampleSet as SampleSet,
 )
 
 PathLike = Union[str, "os.PathLike[str]"]
 SUMMARY_COLUMNS: Dict[str, str]
 
-def scan(directory: PathLike) -> List[str]: ...
+Paths = Union[PathLike, Iterable[PathLike]]
+
+def find_beatmaps(directory: PathLike) -> List[str]: ...
+def scan(directory: PathLike) -> List[str]: ...  # deprecated: find_beatmaps
+def read_hit_objects(
+    paths: Paths,
+    *,
+    threads: Optional[int] = None,
+    backend: Optional[str] = None,
+    derived: Union[bool, Iterable[str]] = False,
+) -> pd.DataFrame: ...
+def read_timing_points(
+    paths: Paths, *, threads: Optional[int] = None, backend: Optional[str] = None
+) -> pd.DataFrame: ...
+def read_summaries(
+    paths: Paths, *, threads: Optional[int] = None, backend: Optional[str] = None
+) -> pd.DataFrame: ...
 def summary_frame(
     paths: Union[PathLike, Iterable[PathLike]],
     *,

@@ -2,14 +2,14 @@
 
 import os
 
-__all__ = ["scan", "resolve_paths"]
+__all__ = ["find_beatmaps", "scan", "resolve_paths"]
 
 
 def _is_beatmap_name(name):
     return name.lower().endswith(".osu")
 
 
-def scan(directory):
+def find_beatmaps(directory):
     """Every .osu file under `directory` (recursively, any case of the extension), as a sorted
     list of str paths: sorted by their path relative to `directory`, as `tarn scan` orders them.
 
@@ -32,6 +32,15 @@ def scan(directory):
     return found
 
 
+def scan(directory):
+    """Deprecated name of find_beatmaps (it lists files; `tarn scan` parses them)."""
+    import warnings
+
+    warnings.warn("tarn.scan is deprecated: use tarn.find_beatmaps", DeprecationWarning,
+                  stacklevel=2)
+    return find_beatmaps(directory)
+
+
 def resolve_paths(paths_or_glob):
     """A list of str paths from a directory (scanned), a glob pattern, one path, or an iterable
     of paths."""
@@ -40,7 +49,7 @@ def resolve_paths(paths_or_glob):
         if isinstance(text, bytes):
             text = os.fsdecode(text)
         if os.path.isdir(text):
-            return scan(text)
+            return find_beatmaps(text)
         if any(c in text for c in "*?["):
             import glob
 

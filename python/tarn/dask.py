@@ -3,7 +3,7 @@
     >>> import tarn.dask
     >>> summaries = tarn.dask.read_summaries("corpus/**/*.osu")
     >>> objects = tarn.dask.read_hit_objects("corpus/")
-    >>> objects.groupby("file").Time.max().compute()          # any Dask scheduler
+    >>> objects.groupby("path").Time.max().compute()          # any Dask scheduler
 
 Each partition parses its files when it is computed, on whichever worker runs it; only the list
 of paths travels, so the files must be readable at the same paths on every worker (a shared
@@ -13,11 +13,10 @@ file system). The engine is found on each worker as on this machine.
 import functools
 
 import dask.dataframe as dd
-import pandas as pd
 
-from . import _tarn
 from ._files import resolve_paths
-from ._frames import OBJECT_KINDS, SUMMARY_COLUMNS, rows_to_frame, summary_rows
+from ._frames import rows_to_frame, summary_rows
+from ._tables import read_hit_objects as read_hit_objects_locally
 
 __all__ = ["read_summaries", "read_hit_objects"]
 
@@ -34,19 +33,18 @@ def _groups(paths_or_glob, files_per_partition):
 
 
 def _summary_meta():
-    return rows_to_frame([]).rename(columns={"path": "file"})
+    return rows_to_frame([])
 
 
 def _summary_partition(files, backend):
     # One thread per partition: the scheduler already runs partitions side by side.
-    frame = rows_to_frame(summary_rows(files, threads=1, backend=backend))
-    return frame.rename(columns={"path": "file"})
+    return rows_to_frame(summary_rows(files, threads=1, backend=backend))
 
 
 def read_summaries(paths_or_glob, *, files_per_partition=64, backend=None):
-    """A dask DataFrame of one row per file: a `file` column (the path), then the columns of
-    tarn.summary_frame. paths_or_glob: a directory, a glob pattern (``**`` allowed) or an
-    iterable of paths. Unreadable files get a row with their `error`."""
+    """A dask DataFrame of one row per file: the columns of tarn.summary_frame (`path` the path
+    as listed). paths_or_glob: a directory, a glob pattern (``**`` allowed) or an iterable of
+    paths. Unreadable files get a row with their `error`."""
     groups = _groups(paths_or_glob, files_per_partition)
     return dd.from_map(
         functools.partial(_summary_partition, backend=backend),
@@ -57,32 +55,22 @@ def read_summaries(paths_or_glob, *, files_per_partition=64, backend=None):
     )
 
 
-def _hit_object_meta():
-    dtype = _tarn.array_dtype("hit_objects")
-    columns = {"file": pd.Series(dtype=object)}
-    for field in dtype.names:
-        columns[field] = pd.Series(dtype=dtype.fields[field][0])
-    columns["Kind"] = pd.Series(pd.Categorical([], categories=OBJECT_KINDS))
-    return pd.DataFrame(columns)
-
-
 def _hit_object_partition(files, backend):
-    frames = []
-    for path, beatmap in zip(
-        files, _tarn.parse_many(files, threads=1, backend=backend, errors="raise")
-    ):
-        frame = beatmap.frame("hit_objects")
-        frame.insert(0, "file", path)
-        frames.append(frame)
-    if not frames:
-        return _hit_object_meta()
-    return pd.concat(frames, ignore_index=True)
+    # The local reader's own code, one thread per partition; `path` as a plain str column, since
+    # each partition's categories differ.
+    frame = read_hit_objects_locally(files, threads=1, backend=backend)
+    frame["path"] = frame["path"].astype(object)
+    return frame
+
+
+def _hit_object_meta():
+    return _hit_object_partition([], None)
 
 
 def read_hit_objects(paths_or_glob, *, files_per_partition=64, backend=None):
-    """A dask DataFrame of every hit object of every file: a `file` column (the path), then the
-    columns of Beatmap.frame("hit_objects"). A file that cannot be read fails its partition with
-    its FileNotFoundError / OSError."""
+    """A dask DataFrame of every hit object of every file: a `path` column, then the columns of
+    Beatmap.frame("hit_objects") (tarn.read_hit_objects builds each partition). A file that
+    cannot be read fails its partition with its FileNotFoundError / OSError."""
     groups = _groups(paths_or_glob, files_per_partition)
     return dd.from_map(
         functools.partial(_hit_object_partition, backend=backend),

@@ -20,6 +20,13 @@ os.environ["PYTHONPATH"] = os.pathsep.join(
     [str(PACKAGE_DIR)] + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
 )
 
+# Run from python/, the source package (no extension module) would shadow the built one for
+# `python -c` and `-m` subprocesses, which put the working directory first on sys.path.
+if (pathlib.Path.cwd() / "tarn" / "__init__.py").exists() and not list(
+    (pathlib.Path.cwd() / "tarn").glob("_tarn*.so")
+):
+    os.chdir(REPOSITORY)
+
 import tarn  # noqa: E402
 
 import beatmap_writer  # noqa: E402

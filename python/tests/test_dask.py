@@ -28,11 +28,16 @@ def test_cluster_results_equal_local_results(corpus):
     pd.testing.assert_frame_equal(cluster_objects, local_objects)
 
     # And the local result is the package's own, file by file.
-    expected = tarn.summary_frame(tarn.scan(corpus)).rename(columns={"path": "file"})
+    expected = tarn.summary_frame(tarn.find_beatmaps(corpus))
     pd.testing.assert_frame_equal(local_summaries.reset_index(drop=True), expected)
-    per_file = local_objects.groupby("file", sort=False).size()
-    assert per_file.to_dict() == {f: len(tarn.parse(f).hit_objects) for f in tarn.scan(corpus)}
-    assert list(local_objects.columns[:2]) == ["file", "X"]
+    per_file = local_objects.groupby("path", sort=False).size()
+    files = tarn.find_beatmaps(corpus)
+    assert per_file.to_dict() == {f: len(tarn.parse(f).hit_objects) for f in files}
+    assert list(local_objects.columns[:2]) == ["path", "X"]
+    # Each partition is the local reader's frame, the path as plain text.
+    local = tarn.read_hit_objects(files)
+    pd.testing.assert_frame_equal(local_objects.reset_index(drop=True),
+                                  local.assign(path=local["path"].astype(object)))
 
 
 def test_bad_arguments():

@@ -82,7 +82,7 @@ def test_derived_equals_tarn_dump(tool, backend, corpus, tmp_path):
     unusable = tmp_path / "unusable.osu"
     unusable.write_bytes(NO_UNINHERITED_POINT)
     flags_seen = 0
-    for path in [EXAMPLE, edges, unusable] + tarn.scan(corpus)[:6]:
+    for path in [EXAMPLE, edges, unusable] + tarn.find_beatmaps(corpus)[:6]:
         derived = tarn.parse(path, backend=backend).derived
         assert derived_json(derived) == dumped_derived(tool, path, backend), path
         flags_seen |= np.bitwise_or.reduce(derived["Flags"]) if len(derived) else 0

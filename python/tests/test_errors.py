@@ -75,11 +75,11 @@ def test_bad_lines_are_counted_never_raised():
     assert b.error_count == 4 and len(b.hit_objects) == 1
 
 
-def test_text_that_is_not_utf8_is_repaired_byte_by_byte():
+def test_text_that_is_not_utf8_is_repaired_as_python_decodes():
     raw = b"Caf\xe9 \xe3\x81 ok \xe3\x81\x82 \xff"  # Latin-1, a cut sequence, a valid one, junk
     b = tarn.parse(b"osu file format v14\n[Metadata]\nTitle:" + raw + b"\nArtist:plain\n")
     assert b.raw("title") == raw
-    assert b.title == "Caf\ufffd \ufffd\ufffd ok \u3042 \ufffd"
+    assert b.title == "Caf\ufffd \ufffd ok \u3042 \ufffd" == raw.decode("utf-8", "replace")
     assert b.artist == "plain" and b.summary()["Title"] == b.title
     with pytest.raises(ValueError, match="'circle_size' is not a text field"):
         b.raw("circle_size")
@@ -111,7 +111,7 @@ def test_random_bytes_and_random_arguments_never_crash(tmp_path):
         lambda v, w: tarn.parse(EXAMPLE).slider_points(v),
         lambda v, w: tarn.parse(EXAMPLE).array(v),
         lambda v, w: tarn.parse(EXAMPLE).raw(v),
-        lambda v, w: tarn.scan(v),
+        lambda v, w: tarn.find_beatmaps(v),
         lambda v, w: tarn.summary_frame(v, threads=w),
     ]
     for _ in range(600):

@@ -62,8 +62,8 @@ def test_summary_frame_agrees_with_the_tool(tool, corpus, tmp_path):
         assert row == tool_row
     assert frame["error"].isna().all()
     # The same rows from a list of paths, with the paths as given.
-    listed = tarn.summary_frame(tarn.scan(corpus), threads=1)
-    assert listed["path"].tolist() == tarn.scan(corpus)
+    listed = tarn.summary_frame(tarn.find_beatmaps(corpus), threads=1)
+    assert listed["path"].tolist() == tarn.find_beatmaps(corpus)
     pd.testing.assert_frame_equal(listed.drop(columns="path"), frame.drop(columns="path"))
 
 
@@ -77,11 +77,11 @@ def test_summary_frame_keeps_a_row_for_an_unreadable_file(tmp_path):
 
 
 def test_scan_finds_beatmaps_in_the_tool_order(corpus, tmp_path):
-    files = tarn.scan(corpus)
+    files = tarn.find_beatmaps(corpus)
     assert len(files) == 24 and all(f.endswith(".osu") for f in files) and files == sorted(files)
     (tmp_path / "UPPER.OSU").write_bytes(b"")
-    assert tarn.scan(tmp_path) == [str(tmp_path / "UPPER.OSU")]
+    assert tarn.find_beatmaps(tmp_path) == [str(tmp_path / "UPPER.OSU")]
     with pytest.raises(FileNotFoundError):
-        tarn.scan(tmp_path / "nowhere")
+        tarn.find_beatmaps(tmp_path / "nowhere")
     with pytest.raises(NotADirectoryError):
-        tarn.scan(EXAMPLE)
+        tarn.find_beatmaps(EXAMPLE)

@@ -12,7 +12,7 @@ from conftest import EXAMPLE
 
 
 def test_results_in_input_order_on_every_thread_count(corpus, backend):
-    files = tarn.scan(corpus)
+    files = tarn.find_beatmaps(corpus)
     paths = files * 3  # more files than the window, repeats included
     expected = [tarn.parse(p, backend=backend).summary() for p in files] * 3
     for threads in (1, 2, 5):
@@ -22,7 +22,7 @@ def test_results_in_input_order_on_every_thread_count(corpus, backend):
 
 
 def test_unreadable_files_come_back_in_their_place(corpus, tmp_path):
-    good = tarn.scan(corpus)[:2]
+    good = tarn.find_beatmaps(corpus)[:2]
     missing = str(tmp_path / "missing.osu")
     paths = [good[0], missing, str(tmp_path), good[1]]
     results = list(tarn.parse_many(paths, threads=2))
@@ -38,7 +38,7 @@ def test_unreadable_files_come_back_in_their_place(corpus, tmp_path):
 
 
 def test_closing_a_batch_early_stops_it(corpus):
-    with tarn.parse_many(tarn.scan(corpus) * 20, threads=2) as batch:
+    with tarn.parse_many(tarn.find_beatmaps(corpus) * 20, threads=2) as batch:
         next(batch)
     assert list(batch) == []
 
@@ -94,14 +94,14 @@ def test_the_gil_is_released_while_files_are_read_and_parsed(ticking_thread, tmp
 )
 def test_bad_arguments_raise_naming_the_value(corpus, kwargs, error, message):
     with pytest.raises(error, match=message.replace("(", r"\(").replace(")", r"\)")):
-        tarn.parse_many(tarn.scan(corpus)[:1], **kwargs)
+        tarn.parse_many(tarn.find_beatmaps(corpus)[:1], **kwargs)
 
 
 @pytest.mark.parametrize(
     "paths, message",
     [
         ("maps/", "paths must be an iterable of paths"),
-        ([b"map.osu"], "takes paths .* got bytes at position 0"),
+        ([1.5], "takes paths .* got float at position 0"),
         (["a.osu", 3], "got int at position 1"),
         (7, "paths must be an iterable of paths"),
     ],

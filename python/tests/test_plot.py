@@ -25,6 +25,7 @@ def test_figure_draws_the_window_and_the_markers():
     figure = tarn.plot.figure(b, start=0, end=2000)
     field, density = figure.axes
     assert "(4 objects)" in field.get_title()  # the circles and sliders before 2 s
-    assert len(density.lines) == len(b.timing_points) and len(density.patches) >= 1
+    # A line per timing point and the window's two edges.
+    assert len(density.lines) == len(b.timing_points) + 2 and len(density.patches) >= 1
     with pytest.raises(ValueError, match="before start"):
         tarn.plot.figure(b, start=10, end=5)

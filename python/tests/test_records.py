@@ -14,28 +14,12 @@ from conftest import EXAMPLE
 
 
 def text_json(raw):
-    """The tool's form of a text: the str when valid UTF-8, else its repaired text and hex."""
+    """The tool's form of a text: the str when valid UTF-8, else its repaired text and hex, the
+    text repaired as Python's own decoder repairs it."""
     try:
         return raw.decode("utf-8")
     except UnicodeDecodeError:
-        return {"text": _per_byte_repair(raw), "hex": raw.hex()}
-
-
-def _per_byte_repair(raw):
-    out = []
-    i = 0
-    while i < len(raw):
-        for n in (4, 3, 2, 1):
-            try:
-                out.append(raw[i : i + n].decode("utf-8"))
-                i += n
-                break
-            except UnicodeDecodeError:
-                continue
-        else:
-            out.append("\ufffd")
-            i += 1
-    return "".join(out)
+        return {"text": raw.decode("utf-8", "replace"), "hex": raw.hex()}
 
 
 def number_json(value, single=False):
@@ -74,7 +58,7 @@ def record_json(b):
         j[record_name] = value
     j["Breaks"] = [{"StartTime": number_json(p["StartTime"]), "EndTime": number_json(p["EndTime"])}
                    for p in b.breaks]
-    j["ComboColours"] = [[int(c) >> 16 & 255, int(c) >> 8 & 255, int(c) & 255] for c in b.combo_colours]
+    j["ComboColours"] = b.combo_colours.tolist()
     j["TimingPoints"] = [
         {"Time": number_json(t["Time"]), "BeatLength": number_json(t["BeatLength"]),
          "Meter": int(t["Meter"]), "SampleSet": int(t["SampleSet"]),
@@ -128,7 +112,7 @@ def test_example_equals_the_host_record(tool, backend):
 
 
 def test_generated_files_equal_the_host_record(tool, backend, corpus):
-    files = tarn.scan(corpus)
+    files = tarn.find_beatmaps(corpus)
     assert len(files) == 24
     seen_segments = seen_invalid_text = False
     for path in files:
@@ -158,7 +142,7 @@ LINE_REPORT = re.compile(r"(\d+): (rejected|unhandled) in (\[[A-Za-z]*\]): (.*)$
 
 def test_rejected_lines_are_the_ones_tarn_check_reports(tool, corpus, backend):
     seen = 0
-    for path in tarn.scan(corpus)[:8] + [str(EXAMPLE)]:
+    for path in tarn.find_beatmaps(corpus)[:8] + [str(EXAMPLE)]:
         b = tarn.parse(path, backend=backend)
         lines = b.rejected_lines(unhandled=True)
         out = subprocess.run([str(tool), "check", "--unhandled", path], capture_output=True,
@@ -176,4 +160,4 @@ def test_rejected_lines_are_the_ones_tarn_check_reports(tool, corpus, backend):
         seen += len(rejected)
     assert seen > 0
     # Only the sections the parse read are judged.
-    assert tarn.parse(tarn.scan(corpus)[0], sections="metadata").rejected_lines() == []
+    assert tarn.parse(tarn.find_beatmaps(corpus)[0], sections="metadata").rejected_lines() == []

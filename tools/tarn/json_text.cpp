@@ -1,8 +1,8 @@
 #include "json_text.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
+
+#include "tarn/single_decimal.hpp"
 
 namespace tarn::tool {
 
@@ -27,19 +27,11 @@ Json json_number(double value) {
 }
 
 Json json_number(float value) {
-  if (!std::isfinite(value)) return json_number(static_cast<double>(value));
-  char digits[64];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits - 1, value);
-  *end = '\0';
   // The shortest text that reads back as this float, then the double nearest to that text.
-  return std::strtod(digits, nullptr);
+  return json_number(shortest_decimal(value));
 }
 
-Json json_single(double widened) {
-  const float narrow = static_cast<float>(widened);
-  if (static_cast<double>(narrow) == widened) return json_number(narrow);
-  return json_number(widened);
-}
+Json json_single(double widened) { return json_number(shortest_decimal_of_widened(widened)); }
 
 std::string printable(std::string_view bytes, std::size_t limit) {
   std::string out;
