@@ -4,6 +4,7 @@ against hand-computed values, `tarn dump --geometry`, and the properties every m
 import gc
 import json
 import subprocess
+import threading
 
 import numpy as np
 import pytest
@@ -74,6 +75,24 @@ def test_views_are_read_only_computed_once_and_keep_the_beatmap_alive():
     del b, points, offsets
     gc.collect()
     np.testing.assert_array_equal(path, expected)
+
+
+def test_threads_asking_at_once_share_one_computation():
+    b = tarn.parse(EXAMPLE.read_bytes())
+    barrier = threading.Barrier(4)
+    addresses = []
+
+    def first_use():
+        barrier.wait()
+        addresses.append(b.events()[0].__array_interface__["data"][0])
+
+    threads = [threading.Thread(target=first_use) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert len(addresses) == 4 and len(set(addresses)) == 1
+    assert tarn.parse(b"osu file format v14\n").paths()[1].tolist() == [0]
 
 
 def test_indices_and_kinds_are_checked():
