@@ -87,10 +87,14 @@
 
 namespace tarn {
 
+// The caps. 2^20 points (24 MiB) hold a straight path through a million control points; 2^15
+// events hold the engine's longest slide count (9000) with two ticks a slide; a Bezier curve of
+// 256 vertices costs at most 256 times its points to split; 2^30 px keeps every square of a
+// coordinate difference exact enough and far from overflow.
 inline constexpr std::size_t kMaxPathPoints = std::size_t{1} << 20;
-inline constexpr std::size_t kMaxEvents = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxEvents = std::size_t{1} << 15;
 inline constexpr std::size_t kMaxBezierPoints = 256;
-inline constexpr double kMaxCoordinate = 1073741824.0;  // 2^30 px
+inline constexpr double kMaxCoordinate = 1073741824.0;
 
 // One point of a slider's polyline. Fixed layout (checked below): for NumPy a structured dtype of
 // itemsize 24.
@@ -232,6 +236,10 @@ struct MapGeometry {
 // by derive_objects.
 TARN_API MapGeometry compute_geometry(const Beatmap& map);
 TARN_API MapGeometry compute_geometry(const BeatmapView& map);
+// The same into `out`, reusing the memory its vectors already hold (for one MapGeometry kept
+// across many maps).
+TARN_API void compute_geometry(const Beatmap& map, MapGeometry& out);
+TARN_API void compute_geometry(const BeatmapView& map, MapGeometry& out);
 
 // The sizes of the flat arrays, for callers that bring their own memory. It does the work of the
 // whole pass without writing, so the two-step form costs about twice the owning one.

@@ -5,6 +5,7 @@
 #include "beatmap_reports.hpp"
 #include "beatmap_pickle.hpp"
 #include "errors.hpp"
+#include "geometry_arrays.hpp"
 #include "parse_entry.hpp"
 #include "parse_settings.hpp"
 #include "tarn/engine.hpp"
@@ -21,6 +22,7 @@ PYBIND11_MODULE(_tarn, module) {
   tarn::python::bind_beatmap(module);
   tarn::python::bind_reports(module);
   tarn::python::bind_pickle(module);
+  tarn::python::bind_geometry(module);
   tarn::python::bind_parse(module);
   py::options options;
   options.disable_function_signatures();

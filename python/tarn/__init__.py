@@ -5,6 +5,8 @@
     >>> beatmap.title, beatmap.circle_size       # 'Song', 5.3
     >>> beatmap.hit_objects["Time"]              # read-only NumPy views, no copy
     >>> beatmap.frame("hit_objects", derived=True)   # a pandas DataFrame, real end times
+    >>> beatmap.slider_path(3)                   # a slider's curve as drawn, (n, 2) float64
+    >>> beatmap.frame("events")                  # heads, ticks, repeats and tails of sliders
     >>> for b in tarn.parse_many(tarn.find_beatmaps("maps/")): ...   # every core, input order
     >>> tarn.read_hit_objects("maps/")           # one frame over many files
     >>> tarn.summary_frame("maps/")              # one row per file, as `tarn scan --jsonl`
@@ -17,6 +19,8 @@ matplotlib are imported when first used.
 from ._tarn import (
     ARRAY_NAMES,
     DERIVED_FLAGS,
+    EVENT_KINDS,
+    GEOMETRY_FLAGS,
     RECORD_FIELDS,
     Beatmap,
     EngineError,
@@ -41,6 +45,8 @@ from ._files import find_beatmaps, scan
 __all__ = [
     "ARRAY_NAMES",
     "DERIVED_FLAGS",
+    "EVENT_KINDS",
+    "GEOMETRY_FLAGS",
     "RECORD_FIELDS",
     "SUMMARY_COLUMNS",
     "Beatmap",

@@ -195,15 +195,37 @@ def array_frame(beatmap, name, *, derived=False):
     hit_objects gets a categorical Kind column (circle, slider, spinner, hold) and, with
     derived=True (or a list of DERIVED_COLUMNS), the derived values: EndTime becomes the real end
     (sliders included), ComboNumber, ComboColourIndex, ... come after Kind. derived leaves out
-    its Padding byte.
+    its Padding byte. events gives one row per slider event: Object (its hit-object index), Kind
+    (categorical: Head, Tick, Repeat, LastTick, Tail), Time, X, Y, Span.
     """
     if derived is not False and derived is not None and name != "hit_objects":
         raise ValueError(f"derived columns join hit_objects only, not {name!r}")
+    if name == "events":
+        return _events_frame(beatmap)
     array = beatmap.array(name)
     if name == "hit_objects":
         values = beatmap.derived if derived is not False and derived is not None else None
         return frame_of(object_columns(array, values, derived))
     return frame_of(array_columns(array, name))
+
+
+def _events_frame(beatmap):
+    import pandas as pd
+
+    events, offsets = beatmap.events()
+    counts = np.diff(offsets.astype(np.int64))
+    objects = np.repeat(np.arange(len(counts), dtype=np.int64), counts)
+    kinds = pd.Categorical.from_codes(events["Kind"].astype(np.int8), categories=_tarn.EVENT_KINDS)
+    return pd.DataFrame(
+        {
+            "Object": objects,
+            "Kind": kinds,
+            "Time": np.array(events["Time"]),
+            "X": np.array(events["X"]),
+            "Y": np.array(events["Y"]),
+            "Span": np.array(events["Span"]),
+        }
+    )
 
 
 def _empty_summary():

@@ -22,6 +22,10 @@ DERIVED_FLAGS: Mapping[str, int]
 # The summary row's fields in order with their pandas dtypes, and the kinds of hit objects.
 SUMMARY_FIELDS: Tuple[Tuple[str, str], ...]
 OBJECT_KINDS: Tuple[str, ...]
+# The bits of a geometry element's Flags by name (UnusableSlider, NonFiniteCoordinate, ...).
+GEOMETRY_FLAGS: Mapping[str, int]
+# The names of the event kinds, indexed by an event's Kind: Head, Tick, Repeat, LastTick, Tail.
+EVENT_KINDS: Tuple[str, ...]
 
 class EngineError(RuntimeError): ...
 
@@ -162,9 +166,17 @@ class Beatmap:
     def summary(self) -> dict: ...
     def to_dict(self) -> dict: ...
     def frame(
-        self, name: ArrayName, *, derived: Union[bool, Iterable[str]] = False
+        self, name: Union[ArrayName, Literal["events"]], *, derived: Union[bool, Iterable[str]] = False
     ) -> Any: ...  # pandas.DataFrame
     def __reduce__(self) -> Tuple[Any, Tuple[bytes, int]]: ...
+    # Slider geometry and object events: computed once on first use, kept, base is this Beatmap.
+    # slider_path takes a hit-object index; paths() and events() give (values, offsets) with
+    # one offset per hit object plus one.
+    def slider_path(self, index: int) -> npt.NDArray[np.float64]: ...
+    def paths(self) -> Tuple[np.ndarray, npt.NDArray[np.uint64]]: ...
+    def events(self) -> Tuple[np.ndarray, npt.NDArray[np.uint64]]: ...
+    @property
+    def geometry(self) -> np.ndarray: ...
 
 class ParseManyIterator(Iterator[Union[Beatmap, OSError]]):
     def __iter__(self) -> "ParseManyIterator": ...

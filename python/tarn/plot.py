@@ -10,8 +10,10 @@ The functions draw on matplotlib Figure objects directly (no pyplot, no display 
 """
 
 import numpy as np
+from matplotlib.collections import PatchCollection
+from matplotlib.colors import to_rgb
 from matplotlib.figure import Figure
-from matplotlib.patches import Circle, Polygon
+from matplotlib.patches import Circle
 
 from . import _tarn
 
@@ -68,19 +70,42 @@ def text_fonts():
     return [rcParams["font.sans-serif"][0]] + [f for f in CJK_FONTS if f in installed]
 
 
-def _draw_slider_control_points(ax, beatmap, obj, colour):
-    """A slider's control points as such: the dashed polygon through them and the points."""
-    points = beatmap.slider_points(int(obj["SliderIndex"]))
-    path = np.vstack([[obj["X"], obj["Y"]], points])
-    ax.add_patch(Polygon(path, closed=False, fill=False, color=colour, lw=1, ls="--", alpha=0.8))
-    ax.plot(path[:, 0], path[:, 1], "s", ms=2.5, color=colour)
+def _body(ax, path, radius, colour):
+    """A slider's body, as wide as its circles in playfield pixels: discs of a pale shade of its
+    colour every quarter radius along the path (overlaps stay one shade)."""
+    length = path["Distance"][-1]
+    along = np.append(np.arange(0.0, length, radius / 4), length)
+    xs = np.interp(along, path["Distance"], path["X"])
+    ys = np.interp(along, path["Distance"], path["Y"])
+    pale = 0.85 + 0.15 * np.array(to_rgb(colour))
+    discs = [Circle((x, y), radius) for x, y in zip(xs, ys)]
+    ax.add_collection(PatchCollection(discs, facecolor=pale, edgecolor="none", zorder=0))
+
+
+def _slider(ax, beatmap, obj, path, events, radius, colour):
+    """A slider along its path as drawn: its control polygon dotted, a pale body as wide as its
+    circles and a centre line, ticks as dots, repeats as crosses, the tail as a small ring."""
+    controls = np.vstack([[obj["X"], obj["Y"]], beatmap.slider_points(int(obj["SliderIndex"]))])
+    ax.plot(controls[:, 0], controls[:, 1], ":", lw=0.6, color="grey")
+    if len(path):
+        _body(ax, path, radius, colour)
+        ax.plot(path["X"], path["Y"], "-", lw=1.2, color=colour)
+    kinds = list(_tarn.EVENT_KINDS)
+    ticks = events[events["Kind"] == kinds.index("Tick")]
+    repeats = events[events["Kind"] == kinds.index("Repeat")]
+    tails = events[events["Kind"] == kinds.index("Tail")]
+    ax.plot(ticks["X"], ticks["Y"], "o", ms=3, color=colour)
+    ax.plot(repeats["X"], repeats["Y"], "x", ms=7, mew=2, color="black")
+    for t in tails:
+        ax.add_patch(Circle((t["X"], t["Y"]), radius / 3, fill=False, color=colour, lw=1))
 
 
 def playfield(beatmap, ax, *, start=None, end=None):
     """Draws the hit objects whose time lies in [start, end] ms on `ax`: circles as rings sized
-    by the circle size, sliders with their control points (dashed polygon, square markers),
-    spinners as a ring at the centre, each in its combo's colour with its combo number.
-    Defaults: from the first object, 10 seconds."""
+    by the circle size, each in its combo's colour with its combo number; sliders along their
+    paths as drawn (a pale body as wide as the circles and a centre line), with their control
+    polygon dotted, ticks as dots, repeats as crosses and the tail as a small ring; spinners as a
+    ring at the centre. Defaults: from the first object, 10 seconds."""
     start, end = _window(beatmap, start, end)
     objects = beatmap.hit_objects
     kinds = _tarn.object_kinds(beatmap)
@@ -89,15 +114,20 @@ def playfield(beatmap, ax, *, start=None, end=None):
     shown = np.flatnonzero((objects["Time"] >= start) & (objects["Time"] <= end))
     colours = combo_colours(beatmap)
     numbers = beatmap.derived["ComboNumber"]
+    slider = _tarn.OBJECT_KINDS.index("slider")
+    if any(kinds[i] == slider for i in shown):
+        events, offsets = beatmap.events()
+        points, point_offsets = beatmap.paths()
     # Later objects under earlier ones, as they appear on screen.
     for i in shown[::-1]:
         o = objects[i]
-        colour = colours[i]
+        colour = tuple(colours[i])
         if kinds[i] == spinner:
             ax.add_patch(Circle((256, 192), 120, fill=False, color="grey", lw=2, ls="--"))
             continue
-        if o["SliderIndex"] >= 0:
-            _draw_slider_control_points(ax, beatmap, o, colour)
+        if kinds[i] == slider:
+            path = points[int(point_offsets[i]):int(point_offsets[i + 1])]
+            _slider(ax, beatmap, o, path, events[offsets[i]:offsets[i + 1]], radius, colour)
         ax.add_patch(Circle((o["X"], o["Y"]), radius, fill=True, fc=(*colour, 0.35), ec=colour,
                             lw=1.5))
         ax.text(o["X"], o["Y"], str(numbers[i]), ha="center", va="center", fontsize=7)

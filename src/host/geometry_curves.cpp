@@ -26,17 +26,17 @@ Vec midpoint(Vec a, Vec b) noexcept { return {(a.x + b.x) * 0.5, (a.y + b.y) * 0
 Vec lerp(Vec a, Vec b, double t) noexcept { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 double norm(Vec a) noexcept { return std::sqrt(a.x * a.x + a.y * a.y); }
 
-// The polyline being drawn. Coordinates are below 2^30, so squares cannot overflow and a plain
-// square root serves for every chord.
+// The polyline being drawn, appended to `out` after what it already holds. Coordinates are below
+// 2^30, so squares cannot overflow and a plain square root serves for every chord.
 class Polyline {
  public:
-  explicit Polyline(std::vector<PathPoint>& out) : out_(out) { out_.clear(); }
+  explicit Polyline(std::vector<PathPoint>& out) : out_(out), first_(out.size()) {}
 
   void add(Vec p) {
-    if (!out_.empty()) {
+    if (out_.size() > first_) {
       const PathPoint& last = out_.back();
       if (last.X == p.x && last.Y == p.y) return;
-      if (out_.size() >= kMaxPathPoints) {
+      if (out_.size() - first_ >= kMaxPathPoints) {
         full_ = true;
         return;
       }
@@ -52,10 +52,11 @@ class Polyline {
     }
   }
   bool full() const noexcept { return full_; }
-  std::vector<PathPoint>& points() noexcept { return out_; }
+  std::size_t first() const noexcept { return first_; }
 
  private:
   std::vector<PathPoint>& out_;
+  std::size_t first_;
   bool full_ = false;
 };
 
@@ -69,7 +70,9 @@ bool flat(std::span<const Vec> piece) noexcept {
 }
 
 // One Bezier curve (no sharp corners inside), split in halves depth first, left before right, so
-// that the flat pieces come out in path order.
+// that the flat pieces come out in path order. The pieces waiting form a stack: a split replaces
+// the top piece by its right half and pushes its left half, so the stack never holds more than
+// one piece per depth.
 void draw_bezier(std::span<const Vec> control, Polyline& line, PathScratch& s, uint16_t& flags) {
   const std::size_t n = control.size();
   if (n <= 2) {
@@ -81,34 +84,37 @@ void draw_bezier(std::span<const Vec> control, Polyline& line, PathScratch& s, u
     line.add(control);
     return;
   }
-  s.pieces.assign(control.begin(), control.end());
-  s.depths.assign(1, 0);
-  s.work.resize(n);
-  while (!s.depths.empty() && !line.full()) {
-    const std::size_t top = s.pieces.size() - n;
-    const std::span<Vec> piece(s.pieces.data() + top, n);
-    const uint8_t depth = s.depths.back();
-    if (depth >= kMaxSplitDepth || flat(piece)) {
-      line.add(piece);
-      s.pieces.resize(top);
-      s.depths.pop_back();
+  constexpr std::size_t levels = kMaxSplitDepth + 2;
+  if (s.pieces.size() < n * levels) s.pieces.resize(n * levels);
+  if (s.depths.size() < levels) s.depths.resize(levels);
+  if (s.work.size() < n) s.work.resize(n);
+  Vec* const stack = s.pieces.data();
+  Vec* const work = s.work.data();
+  std::copy(control.begin(), control.end(), stack);
+  s.depths[0] = 0;
+  std::size_t count = 1;
+  while (count > 0 && !line.full()) {
+    Vec* const piece = stack + (count - 1) * n;
+    const uint8_t depth = s.depths[count - 1];
+    if (depth >= kMaxSplitDepth || flat({piece, n})) {
+      line.add({piece, n});
+      --count;
       continue;
     }
     // de Casteljau at one half: the left half collects the first point of every level, the right
-    // half the last. The right half replaces the piece; the left goes on top, to be drawn first.
-    std::copy(piece.begin(), piece.end(), s.work.begin());
-    s.pieces.resize(top + 2 * n);
-    Vec* right = s.pieces.data() + top;
-    Vec* left = right + n;
-    left[0] = s.work[0];
-    right[n - 1] = s.work[n - 1];
+    // half the last.
+    std::copy(piece, piece + n, work);
+    Vec* const right = piece;
+    Vec* const left = piece + n;
+    left[0] = work[0];
     for (std::size_t level = 1; level < n; ++level) {
-      for (std::size_t i = 0; i + level < n; ++i) s.work[i] = midpoint(s.work[i], s.work[i + 1]);
-      left[level] = s.work[0];
-      right[n - 1 - level] = s.work[n - 1 - level];
+      for (std::size_t i = 0; i + level < n; ++i) work[i] = midpoint(work[i], work[i + 1]);
+      left[level] = work[0];
+      right[n - 1 - level] = work[n - 1 - level];
     }
-    s.depths.back() = static_cast<uint8_t>(depth + 1);
-    s.depths.push_back(static_cast<uint8_t>(depth + 1));
+    s.depths[count - 1] = static_cast<uint8_t>(depth + 1);
+    s.depths[count] = static_cast<uint8_t>(depth + 1);
+    ++count;
   }
 }
 
@@ -153,10 +159,15 @@ bool draw_arc(Vec a, Vec b, Vec c, Polyline& line) {
       ratio <= 0.0 ? std::numbers::pi / 2 : std::min(2.0 * std::acos(ratio), std::numbers::pi / 2);
   const double chords = std::ceil(std::abs(sweep) / step);
   const auto count = static_cast<std::size_t>(std::min(chords, double(kMaxPathPoints)));
+  // Each point is the one before turned by one chord's angle: a rotation instead of a sine and a
+  // cosine per point (the rounding it adds stays many orders below the tolerance).
+  const double turn_cos = std::cos(sweep / static_cast<double>(count));
+  const double turn_sin = std::sin(sweep / static_cast<double>(count));
+  Vec arm{a.x - centre.x, a.y - centre.y};
   line.add(a);
   for (std::size_t i = 1; i < count && !line.full(); ++i) {
-    const double angle = start + sweep * (static_cast<double>(i) / static_cast<double>(count));
-    line.add(Vec{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)});
+    arm = {arm.x * turn_cos - arm.y * turn_sin, arm.x * turn_sin + arm.y * turn_cos};
+    line.add(centre + arm);
   }
   line.add(c);
   return true;
@@ -285,8 +296,10 @@ bool usable_coordinate(double c, uint16_t& flags) noexcept {
   return true;
 }
 
-// Cuts the path at `length` (interpolating the last point), or extends it along its last chord.
-uint16_t fit_to_length(std::vector<PathPoint>& path, double length, bool capped) {
+// Cuts the path (the points of `out` from `first` on) at `length`, interpolating the last point,
+// or extends it along its last chord.
+uint16_t fit_to_length(std::vector<PathPoint>& out, std::size_t first, double length, bool capped) {
+  const std::span<PathPoint> path(out.data() + first, out.size() - first);
   if (path.empty()) return 0;
   const double own = path.back().Distance;
   if (own >= length) {
@@ -299,7 +312,7 @@ uint16_t fit_to_length(std::vector<PathPoint>& path, double length, bool capped)
       const double t = (length - before.Distance) / (p.Distance - before.Distance);
       p = {before.X + (p.X - before.X) * t, before.Y + (p.Y - before.Y) * t, length};
     }
-    path.erase(at + 1, path.end());
+    out.resize(first + static_cast<std::size_t>(at - path.begin()) + 1);
     return 0;
   }
   if (capped) return ObjectGeometry::PointCap;
@@ -309,7 +322,7 @@ uint16_t fit_to_length(std::vector<PathPoint>& path, double length, bool capped)
   const PathPoint& b = path.back();
   const double chord = b.Distance - a.Distance;
   const double t = (length - b.Distance) / chord;
-  path.push_back({b.X + (b.X - a.X) * t, b.Y + (b.Y - a.Y) * t, length});
+  out.push_back({b.X + (b.X - a.X) * t, b.Y + (b.Y - a.Y) * t, length});
   return 0;
 }
 
@@ -317,7 +330,6 @@ uint16_t fit_to_length(std::vector<PathPoint>& path, double length, bool capped)
 
 uint16_t build_slider_path(const Beatmap& map, const HitObject& object, PathScratch& s,
                            std::vector<PathPoint>& out) {
-  out.clear();
   const bool has_slider =
       object.SliderIndex >= 0 && static_cast<uint64_t>(object.SliderIndex) < map.Sliders.count;
   if (!has_slider) return ObjectGeometry::UnusableSlider;
@@ -362,7 +374,7 @@ uint16_t build_slider_path(const Beatmap& map, const HitObject& object, PathScra
     }
   }
   if (std::isfinite(slider.Length) && slider.Length > 0)
-    flags |= fit_to_length(out, slider.Length, line.full());
+    flags |= fit_to_length(out, line.first(), slider.Length, line.full());
   else if (line.full())
     flags |= ObjectGeometry::PointCap;
   return flags;

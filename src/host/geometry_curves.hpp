@@ -24,7 +24,7 @@ struct PathScratch {
   std::vector<Vec> work;
 };
 
-// The slider of `object` (which is a slider) as a polyline in `out` (replaced), fitted to its
+// The slider of `object` (which is a slider) as a polyline appended to `out`, fitted to its
 // Length; returns the path's bits of ObjectGeometry::Flags.
 uint16_t build_slider_path(const Beatmap& map, const HitObject& object, PathScratch& scratch,
                            std::vector<PathPoint>& out);

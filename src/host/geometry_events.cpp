@@ -30,9 +30,7 @@ Point on_chord(std::span<const PathPoint> path, std::size_t i, double distance) 
 class EventWriter {
  public:
   EventWriter(std::vector<ObjectEvent>& out, const ObjectEvent& last_tick)
-      : out_(out), last_tick_(last_tick) {
-    out_.clear();
-  }
+      : out_(out), last_tick_(last_tick) {}
 
   bool add(double time, Point p, int32_t span, uint8_t kind) {
     if (body_ >= kMaxEvents - 2) {
@@ -122,7 +120,6 @@ namespace geometry {
 uint16_t build_slider_events(const Beatmap& map, const HitObject& object, const Slider& slider,
                              const DerivedObject& timing, std::span<const PathPoint> path,
                              EventScratch& scratch, std::vector<ObjectEvent>& out, Point& end) {
-  out.clear();
   if (path.empty()) {
     end = {kNaN, kNaN};
     return 0;

@@ -18,7 +18,7 @@ struct EventScratch {
   std::vector<double> tick_fractions;  // of the path's length
 };
 
-// The events of the slider `object` in `out` (replaced) and its end position in `end`; returns
+// The events of the slider `object` appended to `out`, and its end position in `end`; returns
 // the event bits of ObjectGeometry::Flags. `path` is its polyline (empty when unusable: then
 // there are no events and the end is NaN).
 uint16_t build_slider_events(const Beatmap& map, const HitObject& object, const Slider& slider,

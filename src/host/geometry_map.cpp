@@ -20,28 +20,27 @@ void check_fits(const Beatmap& map) {
     throw std::length_error("compute_geometry: more than 2^31 - 1 timing points or hit objects");
 }
 
-// One object's geometry, its path and events left in the scratch vectors.
+// Computes each object's geometry, appending its path and events to the vectors it is given.
 struct ObjectStep {
-  geometry::PathScratch scratch;
+  geometry::PathScratch path_scratch;
   geometry::EventScratch event_scratch;
-  std::vector<PathPoint> path;
-  std::vector<ObjectEvent> events;
 
-  ObjectGeometry run(const Beatmap& map, const HitObject& object, const DerivedObject& timing) {
-    path.clear();
-    events.clear();
+  ObjectGeometry run(const Beatmap& map, const HitObject& object, const DerivedObject& timing,
+                     std::vector<PathPoint>& paths, std::vector<ObjectEvent>& events) {
     ObjectGeometry g{};
     if (kind_of(object) != ObjectKind::Slider) {
       g.EndX = object.X;
       g.EndY = object.Y;
       return g;
     }
-    g.Flags = geometry::build_slider_path(map, object, scratch, path);
-    g.PathLength = path.empty() ? 0.0 : path.back().Distance;
+    const std::size_t first = paths.size();
+    g.Flags = geometry::build_slider_path(map, object, path_scratch, paths);
+    const std::span<const PathPoint> path(paths.data() + first, paths.size() - first);
     if (path.empty()) {
       g.EndX = g.EndY = kNaN;
       return g;
     }
+    g.PathLength = path.back().Distance;
     Point end{};
     g.Flags |= geometry::build_slider_events(map, object, map.Sliders.data[object.SliderIndex],
                                              timing, path, event_scratch, events, end);
@@ -51,15 +50,19 @@ struct ObjectStep {
   }
 };
 
-// Walks every object, handing each one's geometry, path and events to `take`.
+// Walks every object with its path and events in scratch vectors, handing each to `take`.
 template <typename Take>
 void walk(const Beatmap& map, Take&& take) {
   check_fits(map);
   const std::vector<DerivedObject> timing = derive_objects(map);
   ObjectStep step;
+  std::vector<PathPoint> path;
+  std::vector<ObjectEvent> events;
   for (std::size_t i = 0; i < timing.size(); ++i) {
-    const ObjectGeometry g = step.run(map, map.HitObjects.data[i], timing[i]);
-    take(i, g, step.path, step.events);
+    path.clear();
+    events.clear();
+    const ObjectGeometry g = step.run(map, map.HitObjects.data[i], timing[i], path, events);
+    take(i, g, path, events);
   }
 }
 
@@ -107,21 +110,34 @@ SliderPath slider_path(const BeatmapView& map, std::size_t object_index) {
   return slider_path(arrays_of(map), object_index);
 }
 
+void compute_geometry(const Beatmap& map, MapGeometry& out) {
+  check_fits(map);
+  const std::vector<DerivedObject> timing = derive_objects(map);
+  const auto n = static_cast<std::size_t>(map.HitObjects.count);
+  out.objects.resize(n);
+  out.path_offsets.resize(n + 1);
+  out.event_offsets.resize(n + 1);
+  out.path_points.clear();
+  out.events.clear();
+  out.path_offsets[0] = 0;
+  out.event_offsets[0] = 0;
+  // Paths and events go straight into the flat arrays.
+  ObjectStep step;
+  for (std::size_t i = 0; i < n; ++i) {
+    out.objects[i] = step.run(map, map.HitObjects.data[i], timing[i], out.path_points, out.events);
+    out.path_offsets[i + 1] = out.path_points.size();
+    out.event_offsets[i + 1] = out.events.size();
+  }
+}
+
 MapGeometry compute_geometry(const Beatmap& map) {
   MapGeometry m;
-  const auto n = static_cast<std::size_t>(map.HitObjects.count);
-  m.objects.resize(n);
-  m.path_offsets.resize(n + 1);
-  m.event_offsets.resize(n + 1);
-  walk(map, [&m](std::size_t i, const ObjectGeometry& g, const std::vector<PathPoint>& path,
-                 const std::vector<ObjectEvent>& events) {
-    m.objects[i] = g;
-    m.path_points.insert(m.path_points.end(), path.begin(), path.end());
-    m.events.insert(m.events.end(), events.begin(), events.end());
-    m.path_offsets[i + 1] = m.path_points.size();
-    m.event_offsets[i + 1] = m.events.size();
-  });
+  compute_geometry(map, m);
   return m;
+}
+
+void compute_geometry(const BeatmapView& map, MapGeometry& out) {
+  compute_geometry(arrays_of(map), out);
 }
 
 MapGeometry compute_geometry(const BeatmapView& map) { return compute_geometry(arrays_of(map)); }
