@@ -125,7 +125,7 @@ def test_events_frame():
 
 
 def test_every_map_of_a_corpus_keeps_the_geometry_properties(corpus):
-    for path in tarn.scan(corpus):
+    for path in tarn.find_beatmaps(corpus):
         b = tarn.parse(path)
         points, point_offsets = b.paths()
         events, event_offsets = b.events()
