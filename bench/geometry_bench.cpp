@@ -139,14 +139,19 @@ void run_one_slider(benchmark::State& state, char letter, std::size_t count, dou
   state.counters["flags"] = flags;
 }
 
-// Keeps the mean real time of every run, for the summary.
+// Keeps the least CPU time of each benchmark over its repetitions, for the summary: on a machine
+// shared with other work, the CPU time one core spent is the fair measure, and its minimum the
+// least disturbed. (Every repetition reaches the reporter unless
+// --benchmark_display_aggregates_only is given.)
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred &&
-          (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-        seconds_[run.run_name.str()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const double seconds = run.GetAdjustedCPUTime() / 1e3;  // reported in ms
+      auto [it, added] = seconds_.emplace(run.run_name.str(), seconds);
+      if (!added) it->second = std::min(it->second, seconds);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   double seconds(const std::string& name) const {
@@ -212,7 +217,8 @@ int main(int argc, char** argv) {
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf(
-      "\ngeometry against parse (CPU time on one core; target: geometry at most 4x the parse):\n");
+      "\ngeometry against parse (least CPU time over the repetitions, one core; target: "
+      "geometry at most 4x the parse):\n");
   for (const Input& input : inputs) {
     const double parse = reporter.seconds(input.name + "/parse");
     const double geometry = reporter.seconds(input.name + "/geometry");

@@ -15,16 +15,20 @@
 // nothing survives from one call to the next.
 //
 // The host's derived timing pass then runs over the first record, under the same sanitizers: it
-// must accept any record the engine makes, and every NaN it gives must carry a reason flag.
+// must accept any record the engine makes, and every NaN it gives must carry a reason flag. So
+// must the geometry pass: finite paths fitted to Length, events in time order within each
+// slider's time, and a reason flag wherever something is missing.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "engine/driver.h"
 #include "support/record_compare.h"
 #include "tarn/derived.hpp"
+#include "tarn/geometry.hpp"
 
 namespace {
 
@@ -83,6 +87,50 @@ std::string check_derived(const Beatmap& map) {
   return {};
 }
 
+// What the geometry of a record must satisfy; empty when it does.
+std::string check_geometry(const Beatmap& map) {
+  const MapGeometry g = compute_geometry(map);
+  const std::vector<DerivedObject> derived = derive_objects(map);
+  const std::size_t n = map.HitObjects.count;
+  if (g.objects.size() != n || g.path_offsets.size() != n + 1 || g.event_offsets.size() != n + 1 ||
+      g.path_offsets[n] != g.path_points.size() || g.event_offsets[n] != g.events.size())
+    return "flat arrays of the wrong size\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    const HitObject& object = map.HitObjects.data[i];
+    const ObjectGeometry& o = g.objects[i];
+    const std::span<const PathPoint> path(g.path_points.data() + g.path_offsets[i],
+                                          g.path_offsets[i + 1] - g.path_offsets[i]);
+    const std::span<const ObjectEvent> events(g.events.data() + g.event_offsets[i],
+                                              g.event_offsets[i + 1] - g.event_offsets[i]);
+    std::string broken;
+    if (g.path_offsets[i] > g.path_offsets[i + 1] || g.event_offsets[i] > g.event_offsets[i + 1])
+      return "offsets go backwards\n";
+    if (path.size() > kMaxPathPoints || events.size() > kMaxEvents) broken += "past a cap; ";
+    for (const PathPoint& p : path)
+      if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Distance))
+        broken += "path point not finite; ";
+    if ((std::isnan(o.EndX) || std::isnan(o.EndY)) && o.Flags == 0) broken += "NaN end, no flag; ";
+    if (kind_of(object) != ObjectKind::Slider) {
+      if (!path.empty() || !events.empty() || o.Flags != 0) broken += "geometry on a non-slider; ";
+    } else {
+      const Slider& slider = map.Sliders.data[object.SliderIndex];
+      if (path.empty() && o.Flags == 0) broken += "empty path, no flag; ";
+      if (o.Flags == 0 && slider.Length > 0 && !path.empty() &&
+          !(std::abs(path.back().Distance - slider.Length) <= 1e-6 * slider.Length))
+        broken += "path length is not Length; ";
+      if (events.empty() && !path.empty() && o.Flags == 0) broken += "no events, no flag; ";
+      for (std::size_t e = 0; e < events.size(); ++e) {
+        if (!(events[e].Time >= object.Time && events[e].Time <= derived[i].EndTime))
+          broken += "event outside the slider's time; ";
+        if (e > 0 && !(events[e - 1].Time <= events[e].Time)) broken += "events out of order; ";
+        if (events[e].Kind > ObjectEvent::Tail) broken += "unknown event kind; ";
+      }
+    }
+    if (!broken.empty()) return "object " + std::to_string(i) + ": " + broken + "\n";
+  }
+  return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -105,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (std::string broken = check_derived(first.map); !broken.empty()) {
     fail("derived timing broken:", broken);
+  }
+  if (std::string broken = check_geometry(first.map); !broken.empty()) {
+    fail("geometry broken:", broken);
   }
 
   OwnedRecord second(call.capacities, preset);
