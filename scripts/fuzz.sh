@@ -71,8 +71,8 @@ fi
 run=$(mktemp -d "$root/fuzz/corpus-work/afl-$target.XXXXXX")
 trap 'rm -rf "$run"' EXIT
 mkdir "$run/seeds"
-cp "$root/fuzz/corpus/"* "$run/seeds/"
-find "$work" -maxdepth 1 -type f -size -8193c -exec cp -t "$run/seeds/" {} + 2>/dev/null || true
+find "$root/fuzz/corpus" -maxdepth 1 -type f -exec cp -t "$run/seeds/" {} +
+find "$work" -maxdepth 1 -type f -size -8193c -exec cp -t "$run/seeds/" {} +
 # No screen, no CPU binding or frequency checks (shared machines, containers); a core pattern that
 # pipes to a handler only delays crash reports.
 export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
