@@ -69,7 +69,11 @@ fi
 # AFL++ reads one seed directory and writes its own output tree: a fresh one per run, under
 # fuzz/corpus-work, so that runs started together do not share it.
 run=$(mktemp -d "$root/fuzz/corpus-work/afl-$target.XXXXXX")
-trap 'rm -rf "$run"' EXIT
+# Removed at the end, and when the run is interrupted or killed (but with SIGKILL) once afl-fuzz
+# has ended: removed under it, its last writes would fail.
+afl=""
+trap 'if [[ -n $afl ]]; then kill "$afl" 2>/dev/null; wait "$afl"; fi; rm -rf "$run"' EXIT
+trap 'exit 130' INT TERM
 mkdir "$run/seeds"
 find "$root/fuzz/corpus" -maxdepth 1 -type f -exec cp -t "$run/seeds/" {} +
 find "$work" -maxdepth 1 -type f -size -8193c -exec cp -t "$run/seeds/" {} +
@@ -81,7 +85,10 @@ export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 status=0
 afl-fuzz -V "$seconds" -t 10000 -x "$root/fuzz/osu.dict" -i "$run/seeds" -o "$run/out" "$@" \
-  -- "$build/fuzz/fuzz_$target" || status=$?
+  -- "$build/fuzz/fuzz_$target" &
+afl=$!
+wait "$afl" || status=$?
+afl=""
 out="$run/out/default"
 if [[ -f $out/fuzzer_stats ]]; then
   grep -E '^(execs_done|execs_per_sec|corpus_count|saved_crashes|saved_hangs) ' \
