@@ -4,7 +4,9 @@
   1. tarn.parse from Python against the C++ host API (tarn_bench_host) on the same files, both
      parsing bytes already in memory, one thread;
   2. tarn.parse_many on 2 threads against 1 thread (file reads included), with the CPU time
-     of each batch;
+     of each batch, and against what 2 threads that share nothing reach on the same files at the
+     same time (tarn_bench_handoff's "apart" figure: each thread parses every other file and
+     drops its own results), the scaling the machine allows at that moment;
   3. tarn.parse against a plain pure-Python line-by-line parser written here (split on commas,
      float() per field, one object per hit object);
   4. tables: Beatmap.frame(name) for every array against the parse of the same maps, and
@@ -164,10 +166,19 @@ def main():
             cpu_seconds[threads] += (time.process_time() - start) / args.passes
         return batch
 
+    def apart_rate():
+        """MB/s of 2 threads apart, one batch (tarn_bench_handoff warms the page cache first)."""
+        out = subprocess.run([str(build / "bench" / "tarn_bench_handoff"), "1", "2", "--",
+                              str(corpus)], check=True, capture_output=True, text=True).stdout
+        line = next(l for l in out.splitlines() if l.strip().startswith("threads=2"))
+        return float(line.split("apart")[1].split()[0])
+
     one_best = two_best = float("inf")
+    apart_best = 0.0
     for _ in range(args.passes):
         one_best = min(one_best, best_of(1, many(1)))
         two_best = min(two_best, best_of(1, many(2)))
+        apart_best = max(apart_best, apart_rate())
     one_thread, two_threads = mb / one_best, mb / two_best
 
     texts = [d.decode("utf-8", "replace") for d in data]
@@ -182,6 +193,7 @@ def main():
         ("tarn.parse(bytes) from Python", python_rate),
         ("tarn.parse_many(paths, threads=1)", one_thread),
         ("tarn.parse_many(paths, threads=2)", two_threads),
+        ("2 threads apart, nothing shared (C++, same passes)", apart_best),
         ("pure-Python line parser", baseline_rate),
         ("tarn.parse(bytes), in the pure-Python rounds", tarn_rate),
     ]
@@ -192,6 +204,7 @@ def main():
     checks = [
         ("tarn.parse / C++ host", python_rate / host_rate, 0.8),
         ("parse_many 2 threads / 1 thread", two_threads / one_thread, 1.7),
+        ("parse_many 2 threads / 2 threads apart", two_threads / apart_best, 0.95),
         ("tarn.parse / pure Python", tarn_rate / baseline_rate, 100.0),
     ]
     for name, ratio, target in checks:

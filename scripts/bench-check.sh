@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # What `tarn check` costs next to `tarn dump` on one large storyboard-heavy file, clean and with
-# one rejected line near its end, and what merely reading the file costs (cat). Not a test.
+# one rejected line near its end, what merely reading the file costs (cat), and what listing
+# every storyboard line costs (check --unhandled, from the file and from standard input). Not a
+# test.
 #
 #   scripts/bench-check.sh [SIZE_MB]      (default 1024; the file is written to a temporary
 #                                          directory and removed afterwards)
@@ -67,3 +69,6 @@ measure "tarn dump --compact (clean)" "$tool" dump --compact "$work/clean.osu"
 measure "tarn check (clean)" "$tool" check "$work/clean.osu"
 measure "tarn dump --compact (one rejected line)" "$tool" dump --compact "$work/one_bad.osu"
 measure "tarn check (one rejected line near the end)" "$tool" check "$work/one_bad.osu"
+measure "tarn check --unhandled (every storyboard line)" "$tool" check --unhandled "$work/clean.osu"
+measure "tarn check --unhandled - (standard input)" sh -c '"$1" check --unhandled - <"$2"' sh \
+  "$tool" "$work/clean.osu"

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   libfast-float-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  libclang-rt-14-dev valgrind
+  libclang-rt-14-dev valgrind afl++
   libasan8 libubsan1 libtsan2
   python3-dev python3-numpy python3-pybind11 python3-pytest python3-pandas
   python3-dask python3-distributed python3-matplotlib python3-venv python3-setuptools python3-wheel

@@ -2,8 +2,9 @@
 # Builds everything and runs every test suite, against both engine builds; then the Python
 # package's tests (pytest, with Debian's interpreter unless PYTHON names another); then the C++
 # suites under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the thread tests
-# under ThreadSanitizer (build-tsan/), and a short run of each fuzz target (scripts/fuzz.sh).
-# TARN_FUZZ_SECONDS sets the length of each fuzz run (default 45; 0 skips them).
+# under ThreadSanitizer (build-tsan/), and a short run of each fuzz target under libFuzzer and
+# under AFL++ (scripts/fuzz.sh). TARN_FUZZ_SECONDS sets the length of each libFuzzer run (default
+# 45; the AFL++ runs take a third of it; 0 skips them all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 python=${PYTHON:-/usr/bin/python3}
@@ -34,12 +35,17 @@ done
 seconds=${TARN_FUZZ_SECONDS:-45}
 if ((seconds > 0)); then
   mkdir -p "$root/fuzz/corpus-work"
-  for target in parse differential; do
-    echo "== fuzz $target, $seconds s"
-    log="$root/fuzz/corpus-work/$target.log"
-    if ! "$root/scripts/fuzz.sh" "$target" "$seconds" >"$log" 2>&1; then
+  # Each target under libFuzzer for the full time, then briefly under AFL++ (a third of it: its
+  # build costs more than its run, and what it finds the libFuzzer runs start from next time).
+  afl_seconds=$(((seconds + 2) / 3))
+  for run in "libfuzzer parse $seconds" "libfuzzer differential $seconds" \
+    "afl parse $afl_seconds" "afl differential $afl_seconds"; do
+    read -r engine target length <<<"$run"
+    echo "== fuzz $target under $engine, $length s"
+    log="$root/fuzz/corpus-work/$engine-$target.log"
+    if ! "$root/scripts/fuzz.sh" --engine "$engine" "$target" "$length" >"$log" 2>&1; then
       tail -n 60 "$log"
-      echo "fuzz $target failed; full log in $log"
+      echo "fuzz $target under $engine failed; full log in $log"
       exit 1
     fi
     grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$log"

@@ -75,6 +75,13 @@ class TARN_API Buffer {
   static Buffer map_open_file(int fd, std::size_t size, const std::filesystem::path& path);
   static Buffer take_open_file(int fd, bool regular, std::size_t size,
                                const std::filesystem::path& path);
+  // How open_file (and the parser) takes a file: mapped (regular, kMapFrom bytes or more), read
+  // with reads of its known size, or read to its end (pipes, devices, files of no reported size).
+  enum class Taking { Mapped, ReadWhole, ReadToEnd };
+  static Taking taking(bool regular, std::size_t size) noexcept {
+    if (!regular || size == 0) return Taking::ReadToEnd;
+    return size >= kMapFrom ? Taking::Mapped : Taking::ReadWhole;
+  }
 
   // Whatever keeps the bytes alive: a cached or malloc block, a mapping or an adopted container,
   // each released its own way.

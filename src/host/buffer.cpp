@@ -55,7 +55,7 @@ Buffer Buffer::read_open_file(int fd, bool regular, std::size_t expected,
   std::size_t size = 0;
   // A regular file of no reported size may still have bytes (as the files of /proc have): it is
   // read to its end like a pipe.
-  if (regular && expected != 0) {
+  if (taking(regular, expected) != Taking::ReadToEnd) {
     CachedBlock block = take_cached(expected);
     size = files::read_up_to(fd, block.get(), expected, path);
     Buffer buffer;
@@ -123,7 +123,7 @@ Buffer Buffer::open_file(const std::filesystem::path& path) {
 
 Buffer Buffer::take_open_file(int fd, bool regular, std::size_t size,
                               const std::filesystem::path& path) {
-  if (regular && size >= kMapFrom) return map_open_file(fd, size, path);
+  if (taking(regular, size) == Taking::Mapped) return map_open_file(fd, size, path);
   return read_open_file(fd, regular, size, path);
 }
 

@@ -57,7 +57,7 @@ BeatmapView Parser::parse_file(const std::filesystem::path& path, const ParseOpt
   const files::FileDescriptor file = files::open_for_reading(path, st);
   const bool regular = S_ISREG(st.st_mode);
   const auto size = static_cast<std::size_t>(st.st_size);
-  if (!regular || size == 0 || size >= Buffer::kMapFrom) {
+  if (Buffer::taking(regular, size) != Buffer::Taking::ReadWhole) {
     // Large files mapped; pipes, devices and files of no reported size (as /proc reports its
     // files) read to their end: as Buffer::open_file takes them.
     s.other = Buffer::take_open_file(file.fd, regular, size, path);
