@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tarn/tarn.hpp"
-#include "text/lines.h"
 
 namespace tarn::tool {
 
