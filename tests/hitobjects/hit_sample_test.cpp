@@ -206,6 +206,29 @@ TEST(HitSample, CutAgreesWithTheFieldReadingNearTheVolumeShape) {
   }
 }
 
+// comma_bytes on words holding every byte value at every position, beside a "," placed before,
+// after or nowhere: its lowest flagged byte is the first ",".
+TEST(HitSample, CommaBytesFlagTheFirstCommaForEveryByteAtEveryPosition) {
+  const std::string_view bases[] = {"abcdefgh", "a,cdefgh", "abcdef,h",
+                                    std::string_view("\xff\x00\x2d\x2b\x80\xac\x01.", 8)};
+  for (const std::string_view base : bases) {
+    for (std::size_t position = 0; position < 8; ++position) {
+      for (int value = 0; value < 256; ++value) {
+        std::string word(base);
+        word[position] = static_cast<char>(value);
+        const std::size_t comma = word.find(',');
+        const uint64_t flagged =
+            comma_bytes(load_pattern_word(reinterpret_cast<const unsigned char*>(word.data()), 8));
+        ASSERT_EQ(flagged == 0, comma == std::string::npos) << position << " " << value;
+        if (flagged != 0) {
+          ASSERT_EQ(static_cast<std::size_t>(std::countr_zero(flagged)) / 8, comma)
+              << position << " " << value;
+        }
+      }
+    }
+  }
+}
+
 // Every text of up to five bytes over the bytes the grammar reacts to: the short shapes ("d:d",
 // "d:d|d:d") and every way of spoiling them.
 TEST(HitSample, EveryShortTextAgreesWithTheFieldReading) {
