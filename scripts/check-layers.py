@@ -13,9 +13,10 @@ A file includes from its own folder and from floors below it. Every engine folde
 include the C ABI header tarn/engine.h, and nothing else of the public headers.
 
 Outside the engine: the public headers (include/tarn/) include only each other and never an
-internal header; the host library (src/host/) and the tool (tools/) use the public headers and
-the one internal header of shared line rules (text/lines.h), which itself includes no project header
-but tarn/engine.h, so that it compiles in the host as it does in the engine.
+internal header; the host library (src/host/) uses the public headers and the one internal header
+of shared line rules (text/lines.h), which itself includes no project header but tarn/engine.h,
+so that it compiles in the host as it does in the engine; the tool (tools/) uses the public
+headers alone.
 
 Usage: check-layers.py [ROOT]     (ROOT defaults to the directory above this script)
 """
@@ -90,9 +91,9 @@ def check(root):
                 elif (why := engine_verdict(folder.name, target)) is not None:
                     report(path, line, target, why)
 
-    def public_or_shared(path, local_ok):
+    def public_or_shared(path, local_ok, shared_ok=True):
         for line, target in includes(path):
-            if target.startswith("tarn/") or target == SHARED_RULES:
+            if target.startswith("tarn/") or (shared_ok and target == SHARED_RULES):
                 continue
             if local_ok and "/" not in target:
                 continue
@@ -108,7 +109,7 @@ def check(root):
             public_or_shared(path, local_ok=True)
     for path in sorted((root / "tools").rglob("*")):
         if path.suffix in SOURCE_SUFFIXES:
-            public_or_shared(path, local_ok=True)
+            public_or_shared(path, local_ok=True, shared_ok=False)
     return problems
 
 

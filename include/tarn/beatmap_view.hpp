@@ -19,6 +19,7 @@
 namespace tarn {
 
 enum class Backend : uint8_t;
+class ParsedBeatmap;
 
 // The text of a view.
 inline std::string_view text(StrView v) noexcept {
@@ -59,6 +60,13 @@ class RecordFields : private Beatmap {
 // shows every other field of the record but not the arrays' own (writable) pointers.
 class BeatmapView {
  public:
+  // A view of a temporary result would dangle as soon as the statement ends
+  // (`BeatmapView v = tarn::parse_file(path);`): keep the ParsedBeatmap, and view that.
+  BeatmapView(ParsedBeatmap&&) = delete;
+  BeatmapView(const ParsedBeatmap&&) = delete;
+  BeatmapView& operator=(ParsedBeatmap&&) = delete;
+  BeatmapView& operator=(const ParsedBeatmap&&) = delete;
+
   // The record's fields; the arrays are the spans below.
   const RecordFields& record() const noexcept { return record_; }
   const RecordFields* operator->() const noexcept { return &record_; }

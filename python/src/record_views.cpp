@@ -23,8 +23,6 @@ ViewField view_field(std::string_view name) {
                         "' (known: hit_sample, edge_sounds, edge_sets)");
 }
 
-// Offsets (from the input's first byte; -1 for a view with no bytes) and lengths of one view
-// field over all elements.
 const py::dtype& float32() {
   static auto* dtype = new py::dtype("<f4");
   return *dtype;
@@ -32,6 +30,8 @@ const py::dtype& float32() {
 
 }  // namespace
 
+// Offsets (from the input's first byte; -1 for a view with no bytes) and lengths of one view
+// field over all elements.
 py::tuple text_spans(const ParsedBeatmap& map, std::string_view name) {
   const ViewField field = view_field(name);
   const std::size_t count =

@@ -6,7 +6,9 @@
 //
 // The general reading is check_hit_sample (and cut_hit_sample, which first cuts a range at its
 // first ","). Every other function here is a shortcut for one common shape: it either gives the
-// general reading's answer or declines, and the tests compare each one with the general reading.
+// general reading's answer or declines. The tests compare each one, and each entry point, with a
+// byte-by-byte reading of the grammar of their own (tests/hitobjects/hit_sample_reading.h), and
+// check that each shortcut settles exactly the shapes it is written for.
 // The readers call one entry per use:
 //   - circle, spinner and hold tails:  read_object_hit_sample;
 //   - slider tail:                     check_slider_hit_sample, or slider_sample_head_matches on

@@ -1,9 +1,9 @@
 // Derived timing of every hit object: one pass over the objects, merged with the timing points.
 //
 // A cursor counts the timing points (in time order) at or before the current object: that count
-// names the timing section the object sits in. Objects usually come in time order, so the cursor
-// only moves forward, a few points at a time; the values of a section (beat length, velocity,
-// kiai) are worked out once, when the cursor first stops in it.
+// names the timing span the object sits in. Objects usually come in time order, so the cursor
+// only moves forward, a few points at a time; the values of a span (beat length, velocity, kiai)
+// are worked out once, when the cursor first stops in it.
 #include "tarn/derived.hpp"
 
 #include <algorithm>
@@ -134,8 +134,9 @@ class Cursor {
   std::vector<int64_t> uninherited_upto_;
 };
 
-// The values every object of one timing section shares.
-struct Section {
+// The values every object of one timing span shares: the span from one timing point (in time
+// order) to the next.
+struct TimingSpan {
   int32_t timing_point = -1;
   int32_t uninherited_point = -1;
   double beat_length = kNaN;
@@ -145,9 +146,9 @@ struct Section {
   uint8_t kiai = 0;
 };
 
-Section section_at(const TimeOrder& order, const Cursor& cursor, int64_t first_uninherited,
-                   bool slider_multiplier_usable, double slider_multiplier) noexcept {
-  Section s;
+TimingSpan timing_span_at(const TimeOrder& order, const Cursor& cursor, int64_t first_uninherited,
+                          bool slider_multiplier_usable, double slider_multiplier) noexcept {
+  TimingSpan s;
   if (cursor.count() > 0) {
     const TimingPoint& point = order.point(cursor.count() - 1);
     s.timing_point = static_cast<int32_t>(order.index(cursor.count() - 1));
@@ -188,19 +189,19 @@ void derive_into(const Beatmap& map, DerivedObject* out) {
   const uint64_t colour_count = map.ComboColours.count;
 
   Cursor cursor(order);
-  Section s =
-      section_at(order, cursor, first_uninherited, slider_multiplier_usable, map.SliderMultiplier);
-  std::size_t section_count = 0;  // the cursor position s belongs to
+  TimingSpan s = timing_span_at(order, cursor, first_uninherited, slider_multiplier_usable,
+                                map.SliderMultiplier);
+  std::size_t span_count = 0;  // the cursor position s belongs to
   int64_t combo = 0;
   int32_t number = 0;
   uint64_t colour = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const HitObject& object = objects[i];
     cursor.seek(object.Time);
-    if (cursor.count() != section_count) {
-      section_count = cursor.count();
-      s = section_at(order, cursor, first_uninherited, slider_multiplier_usable,
-                     map.SliderMultiplier);
+    if (cursor.count() != span_count) {
+      span_count = cursor.count();
+      s = timing_span_at(order, cursor, first_uninherited, slider_multiplier_usable,
+                         map.SliderMultiplier);
     }
 
     if (i > 0 && object.NewCombo) {

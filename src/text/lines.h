@@ -1,8 +1,10 @@
-// The line, header, version-line and section rules, written once for the engine, the host
-// library and the tool. The engine's line scanner (text/line_scanner.h) applies them at speed;
-// the host's sizing pass and the tool walk an input with for_each_line below. Internal: never
-// installed, and no public header includes it. It uses only the standard library and the C ABI
-// header, so the host compiles it exactly as the engine does.
+// The line, header, version-line and section rules, written once for the engine and the host
+// library (the tool and the Python package reach them through the host API). The engine's line
+// scanner (text/line_scanner.h) and the host's sizing pass (host/survey_walk.inc, 64 bytes at a
+// time) apply them at speed; reported_lines uses the header and section rules; for_each_line
+// below walks an input line by line, for the host's preamble reading (looks_like_beatmap) and for
+// the tests. Internal: never installed, and no public header includes it. It uses only the
+// standard library and the C ABI header, so the host compiles it exactly as the engine does.
 //
 // Line rules: a line runs up to the first CR or LF, or to the input end; CR LF is one terminator;
 // a UTF-8 byte-order mark at the very start is skipped. A header line starts with "[" and, once

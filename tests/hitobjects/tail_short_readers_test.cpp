@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hit_objects_fixture.h"
+#include "hit_sample_reading.h"
 #include "hitobjects/hit_sample.h"
 #include "hitobjects/short_numbers.h"
 #include "support/guard_pages.h"
@@ -61,9 +62,10 @@ std::string random_text(std::mt19937& rng, std::string_view alphabet, size_t max
   return text;
 }
 
-// The hit-sample shortcuts against the general reading: wherever a shortcut accepts, the general
-// reading accepts the same text (and for the object tails cuts it at the same place); the common
-// forms are accepted by the shortcut.
+// The hit-sample shortcuts on class masks and the readers that take them, against the byte-by-byte
+// reading (hit_sample_reading.h): wherever a shortcut accepts, that reading accepts the same text
+// (and for the object tails cuts it at the same place); the common forms are accepted by the
+// shortcut.
 TEST(HitSampleShortcuts, AgreeWithTheGeneralReading) {
   GuardedText guard;
   std::mt19937 rng(13);
@@ -96,22 +98,36 @@ TEST(HitSampleShortcuts, AgreeWithTheGeneralReading) {
     if (!text.empty() &&
         short_edge_sets_match(digits, colons, bars, static_cast<uint32_t>(text.size()))) {
       ++accepted_sets;
-      for (uint64_t entries : {2, 3, 7}) ASSERT_TRUE(check_edge_sets<false>(view, entries)) << text;
+      for (uint64_t entries : {2, 3, 7}) {
+        ASSERT_TRUE(check_edge_sets<false>(view, entries)) << text;
+        ASSERT_TRUE(reference_edge_sets(text, entries)) << text;
+      }
     }
+    // Exactly the "d:d" entries joined by "|" are settled from the masks.
+    bool short_sets = text.size() % 4 == 3;
+    for (size_t i = 0; i < text.size() && short_sets; ++i)
+      short_sets = i % 4 == 1 ? text[i] == ':' : i % 4 == 3 ? text[i] == '|' : digit(text[i]);
+    ASSERT_EQ(!text.empty() &&
+                  short_edge_sets_match(digits, colons, bars, static_cast<uint32_t>(text.size())),
+              short_sets)
+        << text;
     for (uint64_t entries : {2, 3, 7}) {
-      ASSERT_EQ(check_edge_sets<true>(view, entries), check_edge_sets<false>(view, entries))
-          << text;
+      ASSERT_EQ(check_edge_sets<true>(view, entries), reference_edge_sets(text, entries)) << text;
+      ASSERT_EQ(check_edge_sets<false>(view, entries), reference_edge_sets(text, entries)) << text;
     }
-    if (text.size() >= 4 && slider_sample_head_matches(digits, colons)) {
+    const bool sample_head = text.size() >= 4 && matches_bytewise(p, "d:d:");
+    ASSERT_EQ(text.size() >= 4 && slider_sample_head_matches(digits, colons), sample_head) << text;
+    if (sample_head) {
       ++accepted_samples;
       ASSERT_TRUE(check_slider_hit_sample(view)) << text;
+      ASSERT_TRUE(reference_hit_sample(text, 2)) << text;
     }
     StrView read{0, nullptr};
-    const CutHitSample cut = cut_hit_sample(p, p + text.size());
+    const ReferenceCut cut = reference_cut(text);
     ASSERT_EQ(read_object_hit_sample(p, p + text.size(), &read), cut.ok) << text;
     if (cut.ok) {
-      ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(read.data), read.length),
-                std::string_view(reinterpret_cast<const char*>(cut.text.data), cut.text.length))
+      ASSERT_EQ(read.data, p) << text;
+      ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(read.data), read.length), cut.text)
           << text;
     }
   }

@@ -123,6 +123,25 @@ static_assert(!shows_array_pointers<ParsedBeatmap> && !record_shows_array_pointe
 static_assert(!record_converts_to_beatmap<ParsedBeatmap>);
 static_assert(!writes_an_element<ParsedBeatmap>);
 
+// A view is taken from a result that lives on (a variable), never from a temporary one, whose
+// arrays and input would go with it at the end of the statement
+// (`const BeatmapView v = tarn::parse_file(path);`). Views copy and move among themselves.
+template <typename From>
+constexpr bool makes_view =
+    std::is_constructible_v<BeatmapView, From>&& std::is_convertible_v<From, BeatmapView>;
+template <typename From>
+constexpr bool refuses_view =
+    !std::is_constructible_v<BeatmapView, From> && !std::is_convertible_v<From, BeatmapView> &&
+    !std::is_assignable_v<BeatmapView&, From>;
+static_assert(makes_view<ParsedBeatmap&> && makes_view<const ParsedBeatmap&>);
+static_assert(std::is_assignable_v<BeatmapView&, ParsedBeatmap&> &&
+              std::is_assignable_v<BeatmapView&, const ParsedBeatmap&>);
+static_assert(refuses_view<ParsedBeatmap> && refuses_view<const ParsedBeatmap>);
+static_assert(makes_view<BeatmapView> && makes_view<const BeatmapView&>);
+static_assert(std::is_assignable_v<BeatmapView&, BeatmapView>);
+// Binding a temporary result to a reference keeps it alive, and stays allowed.
+static_assert(std::is_convertible_v<ParsedBeatmap, const BeatmapView&>);
+
 // Handing a string or vector over keeps its bytes where they are: no copy is made.
 TEST(ParseOwnership, HandedOverContainersAreKeptNotCopied) {
   const Engine& engine = runnable_engines().front();

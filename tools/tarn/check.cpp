@@ -8,11 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "beatmap_files.hpp"
 #include "check_json.hpp"
 #include "commands.hpp"
 #include "common.hpp"
-#include "file_batch.hpp"
 #include "json_text.hpp"
+#include "ordered_pool.hpp"
 
 namespace tarn::tool {
 namespace {

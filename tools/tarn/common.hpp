@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tarn/tarn.hpp"
-#include "text/lines.h"
 
 namespace tarn::tool {
 

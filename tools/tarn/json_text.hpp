@@ -1,8 +1,9 @@
 // JSON values for what a beatmap may hold but JSON cannot say directly.
 //
 // Strings: a view holding valid UTF-8 becomes a JSON string. Any other byte sequence becomes an
-// object {"text": <the bytes with each invalid sequence replaced by U+FFFD>, "hex": <every byte
-// as two lower-case hex digits>}, so nothing is lost and nothing throws.
+// object {"text": <the bytes with each byte that starts no valid sequence replaced by one U+FFFD
+// (tarn::repaired_utf8)>, "hex": <every byte as two lower-case hex digits>}, so nothing is lost
+// and nothing throws.
 // Numbers: non-finite doubles become the strings "NaN", "Infinity" and "-Infinity"; single
 // precision values, whether held as float or widened to double, are written with the fewest
 // digits that read back as the same float (0.7, not 0.699999988079071).

@@ -1,6 +1,6 @@
 // tarn scan: parses every beatmap under a directory on all cores.
 //
-// Workers take files in turn (file_batch.hpp); the main thread is one of them, and between its
+// Workers take files in turn (ordered_pool.hpp); the main thread is one of them, and between its
 // files shows progress and writes results in file order (sorted relative paths), so the output
 // does not depend on the thread timing.
 #include <unistd.h>
@@ -11,10 +11,11 @@
 #include <fstream>
 #include <iostream>
 
+#include "beatmap_files.hpp"
 #include "commands.hpp"
 #include "common.hpp"
-#include "file_batch.hpp"
 #include "json_text.hpp"
+#include "ordered_pool.hpp"
 
 namespace tarn::tool {
 namespace fs = std::filesystem;

@@ -1,61 +1,23 @@
-// Batches of files for the subcommands that take many: the files named on the command line, with
-// directories expanded, and a pool of workers whose results come out in that order.
+// A pool of workers whose results come out in input order.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
+#include "progress_bar.hpp"
+
 namespace tarn::tool {
 
-struct BatchFile {
-  std::filesystem::path path;
-  std::string problem;  // non-empty: a directory that could not be walked or holds no .osu file
-};
-
-// A name ending in .osu, in any letter case.
-bool is_beatmap_name(const std::filesystem::path& path);
-
-// The files to work on, in the order given: a file argument stands for itself whatever its name
-// (missing ones too, so that they are reported in their place); a directory stands for every
-// regular .osu file under it (any letter case), sorted by relative path, or for one entry with a
-// problem when it cannot be walked or holds none.
-std::vector<BatchFile> collect_beatmaps(const std::vector<std::filesystem::path>& arguments);
-
 // The number of workers for `jobs` (0: every core) and `files` files.
-unsigned worker_count(unsigned jobs, std::size_t files);
-
-// Progress on standard error: a bar when it is a terminal; elsewhere nothing, or with a verb a
-// plain line at every tenth of the way ("scanned 4/10 files (40%)").
-//
-// A bar on screen is drawn again at most every kRedrawEvery (and when the last file is done):
-// drawing it for every file of a large batch costs more than parsing small files. A bar cleared
-// for other output is drawn again at the next update.
-class ProgressBar {
- public:
-  static constexpr std::chrono::milliseconds kRedrawEvery{50};
-
-  ProgressBar(std::size_t total, bool enabled, const char* plain_verb = nullptr);
-  void update(std::size_t done);
-  // Clears the bar before other output to the terminal (nothing when it is not on screen).
-  void clear();
-  void finish();
-
- private:
-  std::size_t total_;
-  bool enabled_;
-  const char* plain_verb_;  // null: no plain lines
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point drawn_at_;
-  std::size_t last_tenth_ = 0;
-  bool plain_finished_ = false;
-};
+inline unsigned worker_count(unsigned jobs, std::size_t files) {
+  const unsigned wanted = jobs ? jobs : std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, files)));
+}
 
 // Runs work(index, worker) for every index below `count` on `workers` threads (worker is the
 // thread's number, for per-thread state) and calls emit(index, result) on the calling thread in
