@@ -13,6 +13,7 @@
 #include "tarn/buffer.hpp"
 #include "tarn/capacity.hpp"
 #include "tarn/derived.hpp"
+#include "tarn/editable.hpp"
 #include "tarn/engine.h"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
@@ -20,3 +21,4 @@
 #include "tarn/parsed_beatmap.hpp"
 #include "tarn/parser.hpp"
 #include "tarn/reported_lines.hpp"
+#include "tarn/writer.hpp"
