@@ -25,9 +25,10 @@
 // Derived fields: some fields are not written to a line but computed by the reader: a hit
 // object's NewCombo and ComboOffset, a circle's EndTime (its Time), a slider's EndTime (0), a
 // spinner's position (256, 192), the raise of a spinner's, a hold's and a break's end to its
-// start, and SliderIndex (the order of sliders). The writer writes the fields the lines hold;
-// normalize() recomputes the derived ones, so a copy after normalize() is exactly what reading the
-// written text gives back.
+// start, SliderIndex (the order of sliders), and a changed setting read in single precision
+// (ApproachRate, CircleSize...), which holds the nearest float of what was set. The writer writes
+// the fields the lines hold; normalize() recomputes the derived ones, so a copy after normalize()
+// is exactly what reading the written text gives back.
 #pragma once
 
 #include <cstddef>

@@ -26,11 +26,26 @@ struct EditableBeatmap::Source {
 #undef TARN_SOURCE_ARRAY
 };
 
+namespace {
+
+// Settings read in single precision hold the nearest float (StackLeniency 0.7 reads back as
+// 0.699999988079071).
+void round_single_settings(Beatmap& fields) {
+  visit_settings([&](auto field) {
+    if constexpr (decltype(field)::kind == FieldKind::Single)
+      field.of(fields) = static_cast<double>(static_cast<float>(field.of(fields)));
+  });
+}
+
+}  // namespace
+
 // The velocity presets a file without a VelocityPresets line reads as.
 EditableBeatmap::EditableBeatmap()
     : fields(default_record()),
       velocity_presets{0.75, 1.0, 1.5},
-      texts_(std::make_unique<Texts>()) {}
+      texts_(std::make_unique<Texts>()) {
+  round_single_settings(fields);
+}
 EditableBeatmap::EditableBeatmap(EditableBeatmap&&) noexcept = default;
 EditableBeatmap& EditableBeatmap::operator=(EditableBeatmap&&) noexcept = default;
 EditableBeatmap::~EditableBeatmap() = default;
@@ -160,6 +175,15 @@ void EditableBeatmap::append_slider(HitObject object, Slider slider,
 }
 
 void EditableBeatmap::normalize() {
+  // A setting read in single precision that was set holds the nearest float; one left as the
+  // source had it may hold a host default that no line gave (and no line needs to give).
+  visit_settings([&](auto field) {
+    if constexpr (decltype(field)::kind == FieldKind::Single) {
+      double& value = field.of(fields);
+      if (!source_ || std::memcmp(&value, &field.of(source_->record), sizeof value) != 0)
+        value = static_cast<double>(static_cast<float>(value));
+    }
+  });
   std::vector<Slider> new_sliders;
   std::vector<ControlPoint> new_points;
   std::vector<PathSegment> new_segments;

@@ -14,6 +14,12 @@ std::optional<Difference> first_difference(const Beatmap& got, const Beatmap& wa
     const auto& a = array.of(got);
     const auto& b = array.of(want);
     const uint64_t n = a.count < b.count ? a.count : b.count;
+    if (a.count != b.count && !found) {
+      // An element lost or added: name the first one that differs, not a field of it.
+      uint64_t i = 0;
+      while (i < n && same_element(a.data[i], b.data[i])) ++i;
+      found = Difference{std::string(array.name), static_cast<int64_t>(i), true};
+    }
     for (uint64_t i = 0; i < n && !found; ++i) {
       using Array = decltype(array);
       if constexpr (Array::kind == FieldKind::Record) {
@@ -25,7 +31,6 @@ std::optional<Difference> first_difference(const Beatmap& got, const Beatmap& wa
         note(std::string(array.name), static_cast<int64_t>(i));
       }
     }
-    if (a.count != b.count) note(std::string(array.name), static_cast<int64_t>(n));
   });
   visit_counters([&](auto field) {
     if (field.name == "HitObjectFastPathCount" || field.name == "HitObjectGeneralPathCount") return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,9 @@
 namespace tarn::writing {
 
 struct Difference {
-  std::string field;  // "Title", "HitObjects.Time", "HitObjects" (a count)
-  int64_t index;      // the element, or -1
+  std::string field;   // "Title", "HitObjects.Time", "HitObjects" (a count)
+  int64_t index;       // the element, or -1
+  bool count = false;  // the arrays differ in length: index is the first element that differs
 };
 
 template <typename T>
@@ -30,17 +32,19 @@ bool same_value(const T& a, const T& b) {
   }
 }
 
-// Field by field, except the fields `skip` names (the pool indexes, compared through content).
+// Field by field, except the fields `skip` names (pool indexes, compared through what they
+// name, and fields the reader derives, which no line holds).
 template <typename Element>
-bool same_element(const Element& a, const Element& b, std::string_view skip = {},
-                  std::string_view skip_too = {}) {
+bool same_element(const Element& a, const Element& b,
+                  std::initializer_list<std::string_view> skip = {}) {
   bool same = true;
   visit_arrays([&](auto array) {
     using Array = decltype(array);
     if constexpr (std::is_same_v<typename Array::Element, Element>) {
       if constexpr (Array::kind == FieldKind::Record) {
         Array::visit_elements([&](auto field) {
-          if (field.name == skip || field.name == skip_too) return;
+          for (const std::string_view name : skip)
+            if (field.name == name) return;
           same = same && same_value(field.of(a), field.of(b));
         });
       } else {

@@ -209,7 +209,7 @@ class Writer {
       return;
     }
     const bool spaced = section == Section::General || section == Section::Editor;
-    append_to_section(section, std::string(key) + (spaced ? ": " : ":") + value);
+    append_to_section(section, std::string(key) + (spaced && !value.empty() ? ": " : ":") + value);
   }
 
   bool key_present(Section section, std::string_view key) {
@@ -325,12 +325,12 @@ class Writer {
     }
     const HitObject& x = before_.HitObjects.data[i];
     const HitObject& y = after_.HitObjects.data[j];
-    if (!same_element(x, y, "SliderIndex")) return false;
+    if (!same_element(x, y, {"SliderIndex", "NewCombo", "ComboOffset"})) return false;
     if ((x.SliderIndex < 0) != (y.SliderIndex < 0)) return false;
     if (x.SliderIndex < 0) return true;
     const Slider& s = before_.Sliders.data[x.SliderIndex];
     const Slider& t = after_.Sliders.data[y.SliderIndex];
-    if (!same_element(s, t, "FirstPoint", "FirstSegment")) return false;
+    if (!same_element(s, t, {"FirstPoint", "FirstSegment"})) return false;
     for (uint32_t k = 0; k < s.PointCount; ++k)
       if (!same_element(before_.ControlPoints.data[s.FirstPoint + k],
                         after_.ControlPoints.data[t.FirstPoint + k]))
@@ -398,10 +398,10 @@ class Writer {
     }
     if (old_end > prefix) {
       insert(lines[old_end - 1].next, std::move(inserted));
+    } else if (prefix > 0) {  // right after the element before it
+      insert(lines[prefix - 1].next, std::move(inserted));
     } else if (prefix < n_old) {
       insert(lines[prefix].first, std::move(inserted));
-    } else if (prefix > 0) {
-      insert(lines[prefix - 1].next, std::move(inserted));
     } else if (const SectionRun* run = layout_.last_run(section)) {
       insert(run->append, std::move(inserted));
     } else {
@@ -451,8 +451,9 @@ std::string write(const EditableBeatmap& map, const EngineDescriptor& reader,
   const writing::ReadBack back = writing::read_back(reader, bytes);
   if (const auto d = writing::first_difference(back.record, after))
     throw WriteError(d->field, d->index,
-                     "cannot be written so that it reads back the same (the format would read "
-                     "another value, or another number of elements)");
+                     d->count ? "cannot be written as a line the reader keeps"
+                              : "cannot be written so that it reads back the same (the format "
+                                "would read another value here)");
   return text;
 }
 
