@@ -52,6 +52,8 @@ class TARN_API EditableBeatmap {
   // A copy of a parse result made with the default ParseOptions (every section, the host
   // defaults): the record, its arrays and its input (copied, so the result need not outlive it).
   static EditableBeatmap from(const BeatmapView& parsed);
+  // The same from the engine's record as a parse call left it, and the input it was given.
+  static EditableBeatmap from(const Beatmap& record, std::span<const unsigned char> input);
 
   EditableBeatmap(EditableBeatmap&&) noexcept;
   EditableBeatmap& operator=(EditableBeatmap&&) noexcept;

@@ -73,10 +73,4 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes) {
   }
 }
 
-void save(const EditableBeatmap& map, const std::filesystem::path& path,
-          const WriteOptions& options) {
-  const std::string text = write(map, options);  // throws before anything is created
-  replace_file(path, text);
-}
-
 }  // namespace tarn

@@ -91,16 +91,26 @@ const Beatmap& EditableBeatmap::source_record() const noexcept {
 }
 
 EditableBeatmap EditableBeatmap::from(const BeatmapView& parsed) {
-  auto source = std::make_shared<Source>();
-  const std::span<const unsigned char> input = parsed.input();
-  source->bytes.assign(input.begin(), input.end());
-  Beatmap& r = source->record;
+  Beatmap r{};
 #define TARN_COPY_FIELD(Name, snake, Kind) r.Name = parsed->Name;
   TARN_RECORD_SETTINGS(TARN_COPY_FIELD)
   TARN_RECORD_COUNTERS(TARN_COPY_FIELD)
 #undef TARN_COPY_FIELD
+#define TARN_VIEW_ARRAY(Name, snake, Element, Kind, ELEMENTS) \
+  r.Name.data = const_cast<Element*>(parsed.snake().data());  \
+  r.Name.count = parsed.snake().size();
+  TARN_RECORD_ARRAYS(TARN_VIEW_ARRAY)
+#undef TARN_VIEW_ARRAY
+  return from(r, parsed.input());
+}
+
+EditableBeatmap EditableBeatmap::from(const Beatmap& record, std::span<const unsigned char> input) {
+  auto source = std::make_shared<Source>();
+  source->bytes.assign(input.begin(), input.end());
+  Beatmap& r = source->record;
+  r = record;
 #define TARN_COPY_ARRAY(Name, snake, Element, Kind, ELEMENTS) \
-  source->snake.assign(parsed.snake().begin(), parsed.snake().end());
+  source->snake.assign(record.Name.data, record.Name.data + record.Name.count);
   TARN_RECORD_ARRAYS(TARN_COPY_ARRAY)
 #undef TARN_COPY_ARRAY
 

@@ -13,7 +13,6 @@
 
 #include "record_difference.hpp"
 #include "tarn/beatmap_view.hpp"
-#include "tarn/engine.hpp"
 #include "writer_lines.hpp"
 #include "writer_read_back.hpp"
 #include "writer_settings.hpp"
@@ -455,10 +454,6 @@ std::string write(const EditableBeatmap& map, const EngineDescriptor& reader,
                               : "cannot be written so that it reads back the same (the format "
                                 "would read another value here)");
   return text;
-}
-
-std::string write(const EditableBeatmap& map, const WriteOptions& options) {
-  return write(map, Engine::shared().descriptor(), options);
 }
 
 }  // namespace tarn
