@@ -6,6 +6,7 @@
 #
 #   TARGET   parse         any bytes, any flags, small capacities (fuzz/parse_target.cpp)
 #            differential  the vector and the scalar build give identical records
+#            roundtrip     a random edit script, written and read back, gives the edited record
 #   SECONDS  60 for a smoke run; 3600 or more for a long session
 #
 # Examples: scripts/fuzz.sh differential 3600
@@ -16,8 +17,8 @@
 # fuzz/findings/; replay it with: build-fuzz/fuzz/fuzz_TARGET fuzz/findings/FILE
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ $# -lt 2 || ! $1 =~ ^(parse|differential)$ || ! $2 =~ ^[0-9]+$ ]]; then
-  sed -n '5,11p' "$0" >&2
+if [[ $# -lt 2 || ! $1 =~ ^(parse|differential|roundtrip)$ || ! $2 =~ ^[0-9]+$ ]]; then
+  sed -n '5,12p' "$0" >&2
   exit 2
 fi
 target=$1

@@ -34,7 +34,7 @@ done
 seconds=${TARN_FUZZ_SECONDS:-45}
 if ((seconds > 0)); then
   mkdir -p "$root/fuzz/corpus-work"
-  for target in parse differential; do
+  for target in parse differential roundtrip; do
     echo "== fuzz $target, $seconds s"
     log="$root/fuzz/corpus-work/$target.log"
     if ! "$root/scripts/fuzz.sh" "$target" "$seconds" >"$log" 2>&1; then
