@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "beatmap_bindings.hpp"
+#include "editable_map.hpp"
 #include "errors.hpp"
 #include "parse_entry.hpp"
 #include "parse_settings.hpp"
@@ -13,6 +14,7 @@ PYBIND11_MODULE(_tarn, module) {
   module.doc() = "Tarn's parse entry points over the host library (use the tarn package).";
   tarn::python::register_errors(module);
   tarn::python::bind_beatmap(module);
+  tarn::python::bind_editable(module);
   tarn::python::bind_parse(module);
   py::options options;
   options.disable_function_signatures();

@@ -18,6 +18,7 @@ from ._tarn import (
     DERIVED_FLAGS,
     RECORD_FIELDS,
     Beatmap,
+    EditableMap,
     EngineError,
     ParseManyIterator,
     ReportedLine,
@@ -26,6 +27,7 @@ from ._tarn import (
     engine_info,
     parse,
     parse_many,
+    write,
 )
 from ._files import scan
 from ._frames import SUMMARY_COLUMNS, summary_frame
@@ -36,6 +38,7 @@ __all__ = [
     "RECORD_FIELDS",
     "SUMMARY_COLUMNS",
     "Beatmap",
+    "EditableMap",
     "EngineError",
     "ParseManyIterator",
     "ReportedLine",
@@ -44,6 +47,7 @@ __all__ = [
     "engine_info",
     "parse",
     "parse_many",
+    "write",
     "scan",
     "summary_frame",
 ]
