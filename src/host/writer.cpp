@@ -40,10 +40,13 @@ WriteError::WriteError(std::string field, int64_t index, const std::string& mess
 namespace writing {
 namespace {
 
+// The new text of every patch lives in one string (Writer::text_), patches hold its range: one
+// allocation for all the lines an edit rewrites.
 struct Patch {
   std::size_t first;
   std::size_t last;  // == first for an insertion
-  std::string text;
+  std::size_t text_first;
+  std::size_t text_size;
   std::size_t order;
 };
 
@@ -65,6 +68,7 @@ class Writer {
     const bool version_changed = before.FormatVersion != expected.fields.FormatVersion;
     rewrite_elements_ = canonical || version_changed || scratch;
     rewrite_settings_ = canonical || version_changed || scratch;
+    text_.reserve(source.size() + 64);
   }
 
   std::string run() {
@@ -94,14 +98,16 @@ class Writer {
 
   // ---- Patches ------------------------------------------------------------------------------
 
-  void replace(const SourceLine& line, std::string text) {
-    patches_.push_back({line.first, line.end, std::move(text), patches_.size()});
+  void replace(const SourceLine& line, std::string_view text) { add(line.first, line.end, text); }
+  void remove(const SourceLine& line) { add(line.first, line.next, {}); }
+  void insert(std::size_t at, std::string_view lines) { add(at, at, lines); }
+  void add(std::size_t first, std::size_t last, std::string_view text) {
+    patches_.push_back({first, last, text_.size(), text.size(), patches_.size()});
+    text_.append(text);
   }
-  void remove(const SourceLine& line) {
-    patches_.push_back({line.first, line.next, {}, patches_.size()});
-  }
-  void insert(std::size_t at, std::string lines) {
-    patches_.push_back({at, at, std::move(lines), patches_.size()});
+  // A patch whose text is what was appended to text_ since `mark`.
+  void add_appended(std::size_t first, std::size_t last, std::size_t mark) {
+    patches_.push_back({first, last, mark, text_.size() - mark, patches_.size()});
   }
   // One line (without its end) appended to a section, made when the file has none.
   void append_to_section(Section section, const std::string& line) {
@@ -149,10 +155,10 @@ class Writer {
       if (p.first < at) throw std::logic_error("the writer's patches overlap");
       out.append(reinterpret_cast<const char*>(bytes.data()) + at, p.first - at);
       at = p.first;
-      if (p.first == p.last && !p.text.empty() && !out.empty() && out.back() != '\n' &&
+      if (p.first == p.last && p.text_size != 0 && !out.empty() && out.back() != '\n' &&
           out.back() != '\r' && p.first == bytes.size())
         out.append(layout_.eol);  // the last line had no line end
-      out.append(p.text);
+      out.append(text_, p.text_first, p.text_size);
       at = std::max(at, p.last);
     }
     out.append(reinterpret_cast<const char*>(bytes.data()) + at, bytes.size() - at);
@@ -341,8 +347,7 @@ class Writer {
     return true;
   }
 
-  std::string line_of(LineArray a, std::size_t j) const {
-    std::string out;
+  void append_line(std::string& out, LineArray a, std::size_t j) const {
     switch (a) {
       case LineArray::Breaks:
         append_break(out, after_.Breaks.data[j], j, context_);
@@ -357,7 +362,6 @@ class Writer {
         append_hit_object(out, map_, j, context_);
         break;
     }
-    return out;
   }
 
   std::vector<SourceLine> candidates(LineArray a) const {
@@ -386,13 +390,17 @@ class Writer {
             : element_lines(layout_, section, candidates(a), n_old, before_.FormatVersion, reader_);
     const std::size_t old_end = n_old - suffix, new_end = n_new - suffix;
     std::size_t i = prefix, j = prefix;
-    for (; i < old_end && j < new_end; ++i, ++j)
-      if (rewrite_elements_ || !same(a, i, j)) replace(lines[i], line_of(a, j));
+    for (; i < old_end && j < new_end; ++i, ++j) {
+      if (!rewrite_elements_ && same(a, i, j)) continue;
+      const std::size_t mark = text_.size();
+      append_line(text_, a, j);
+      add_appended(lines[i].first, lines[i].end, mark);
+    }
     for (; i < old_end; ++i) remove(lines[i]);
     if (j == new_end) return;
     std::string inserted;
     for (; j < new_end; ++j) {
-      inserted += line_of(a, j);
+      append_line(inserted, a, j);
       inserted += layout_.eol;
     }
     if (old_end > prefix) {
@@ -420,6 +428,7 @@ class Writer {
   bool rewrite_elements_ = false;
   bool rewrite_settings_ = false;
   std::vector<Patch> patches_;
+  std::string text_;
   NewSection pending_[kSectionCount + 1];
 };
 
@@ -430,13 +439,19 @@ bool unchanged(const Beatmap& a, const Beatmap& b) { return !first_difference(a,
 
 std::string write(const EditableBeatmap& map, const EngineDescriptor& reader,
                   const WriteOptions& options) {
+  const bool scratch = !map.has_source();
+  std::span<const unsigned char> source = map.source();
+  const auto as_is = [&] {
+    return std::string(reinterpret_cast<const char*>(source.data()), source.size());
+  };
+  // Untouched: no copy, no normalize.
+  if (!scratch && !options.canonical && writing::unchanged(map.record(), map.source_record()))
+    return as_is();
   EditableBeatmap expected = map.clone();
   expected.normalize();
   const Beatmap after = expected.record();
-  const bool scratch = !map.has_source();
-  std::span<const unsigned char> source = map.source();
   if (!scratch && !options.canonical && writing::unchanged(after, map.source_record()))
-    return std::string(reinterpret_cast<const char*>(source.data()), source.size());
+    return as_is();
 
   // A record made from scratch is written over an empty source: what an empty text reads as is
   // the baseline every setting is compared with.

@@ -14,8 +14,9 @@ ReadBack read_back(const EngineDescriptor& reader, std::span<const unsigned char
   Capacities c = survey(text).capacities;
   c.velocity_presets = std::max<uint64_t>(c.velocity_presets, 3);
   constexpr std::size_t kAlign = 8;
-  out.memory.resize(layout::total_bytes(c, kAlign) / sizeof(uint64_t) + 1);
-  layout::prepare(out.record, default_record(), reinterpret_cast<std::byte*>(out.memory.data()), c,
+  out.memory = std::make_unique_for_overwrite<uint64_t[]>(
+      layout::total_bytes(c, kAlign) / sizeof(uint64_t) + 1);
+  layout::prepare(out.record, default_record(), reinterpret_cast<std::byte*>(out.memory.get()), c,
                   kAlign);
   reader.parse(text.data(), text.size(), &out.record,
                ParseAllSections | ContinuePastUnknownSections, 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ namespace tarn::writing {
 // A record and the memory of its arrays, sized exactly for its input by the sizing pass.
 struct ReadBack {
   Beatmap record{};
-  std::vector<uint64_t> memory;
+  std::unique_ptr<uint64_t[]> memory;  // not cleared: only the pages the engine writes are touched
 };
 
 // Parses text with every section requested and the host defaults (tarn::default_record()).
