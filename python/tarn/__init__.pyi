@@ -8,6 +8,7 @@ from ._tarn import (
     DERIVED_FLAGS as DERIVED_FLAGS,
     RECORD_FIELDS as RECORD_FIELDS,
     Beatmap as Beatmap,
+    EditableMap as EditableMap,
     EngineError as EngineError,
     ParseManyIterator as ParseManyIterator,
     ReportedLine as ReportedLine,
@@ -16,6 +17,7 @@ from ._tarn import (
     engine_info as engine_info,
     parse as parse,
     parse_many as parse_many,
+    write as write,
 )
 
 PathLike = Union[str, "os.PathLike[str]"]
