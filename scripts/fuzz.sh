@@ -8,6 +8,7 @@
 #              built with afl-clang-fast++ and the same sanitizers, in build-fuzz-afl/)
 #   TARGET     parse         any bytes, any flags, small capacities (fuzz/parse_target.cpp)
 #              differential  the vector and the scalar build give identical records
+#              roundtrip     a random edit script, written and read back, gives the edited record
 #   SECONDS    60 for a smoke run; 3600 or more for a long session
 #
 # Examples: scripts/fuzz.sh differential 3600
@@ -27,9 +28,9 @@ if [[ ${1:-} == --engine ]]; then
   engine=${2:-}
   shift 2 || true
 fi
-if [[ $# -lt 2 || ! $1 =~ ^(parse|differential)$ || ! $2 =~ ^[0-9]+$ ||
+if [[ $# -lt 2 || ! $1 =~ ^(parse|differential|roundtrip)$ || ! $2 =~ ^[0-9]+$ ||
   ! $engine =~ ^(libfuzzer|afl)$ ]]; then
-  sed -n '5,15p' "$0" >&2
+  sed -n '5,16p' "$0" >&2
   exit 2
 fi
 target=$1

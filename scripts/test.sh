@@ -39,7 +39,7 @@ if ((seconds > 0)); then
   # build costs more than its run, and what it finds the libFuzzer runs start from next time).
   afl_seconds=$(((seconds + 2) / 3))
   for run in "libfuzzer parse $seconds" "libfuzzer differential $seconds" \
-    "afl parse $afl_seconds" "afl differential $afl_seconds"; do
+    "libfuzzer roundtrip $seconds" "afl parse $afl_seconds" "afl differential $afl_seconds"; do
     read -r engine target length <<<"$run"
     echo "== fuzz $target under $engine, $length s"
     log="$root/fuzz/corpus-work/$engine-$target.log"

@@ -14,6 +14,7 @@
 #include "tarn/capacity.hpp"
 #include "tarn/derived.hpp"
 #include "tarn/geometry.hpp"
+#include "tarn/editable.hpp"
 #include "tarn/engine.h"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"
@@ -24,3 +25,4 @@
 #include "tarn/reported_lines.hpp"
 #include "tarn/section_names.hpp"
 #include "tarn/summary.hpp"
+#include "tarn/writer.hpp"

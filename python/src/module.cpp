@@ -4,6 +4,7 @@
 #include "beatmap_bindings.hpp"
 #include "beatmap_reports.hpp"
 #include "beatmap_pickle.hpp"
+#include "editable_map.hpp"
 #include "errors.hpp"
 #include "geometry_arrays.hpp"
 #include "parse_entry.hpp"
@@ -23,6 +24,7 @@ PYBIND11_MODULE(_tarn, module) {
   tarn::python::bind_reports(module);
   tarn::python::bind_pickle(module);
   tarn::python::bind_geometry(module);
+  tarn::python::bind_editable(module);
   tarn::python::bind_parse(module);
   py::options options;
   options.disable_function_signatures();

@@ -23,12 +23,14 @@ from ._tarn import (
     GEOMETRY_FLAGS,
     RECORD_FIELDS,
     Beatmap,
+    EditableMap,
     EngineError,
     ParseManyIterator,
     ReportedLine,
     array_dtype,
     cpu_supports_avx2,
     engine_info,
+    write,
 )
 from ._entry import _restore_beatmap, parse, parse_many, parse_text
 from ._constants import (
@@ -52,6 +54,7 @@ __all__ = [
     "Beatmap",
     "Countdown",
     "DerivedFlag",
+    "EditableMap",
     "EngineError",
     "HitSound",
     "Mode",
@@ -70,6 +73,7 @@ __all__ = [
     "read_hit_objects",
     "read_summaries",
     "read_timing_points",
+    "write",
     "scan",
     "summary_frame",
 ]

@@ -10,6 +10,7 @@ from ._tarn import (
     GEOMETRY_FLAGS as GEOMETRY_FLAGS,
     RECORD_FIELDS as RECORD_FIELDS,
     Beatmap as Beatmap,
+    EditableMap as EditableMap,
     EngineError as EngineError,
     ParseManyIterator as ParseManyIterator,
     ReportedLine as ReportedLine,
@@ -19,6 +20,7 @@ from ._tarn import (
     parse as parse,
     parse_many as parse_many,
     parse_text as parse_text,
+    write as write,
 )
 from ._constants import (
     Countdown as Countdown,

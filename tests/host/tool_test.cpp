@@ -532,6 +532,63 @@ TEST(ToolScan, RefusesWhatIsNotADirectory) {
   EXPECT_EQ(tarn("scan --shard 3/2 " + quoted(scratch())).status, 2);
 }
 
+constexpr std::string_view kLoose =
+    "osu file format v14\n[Difficulty]\nOverallDifficulty: 8.0\n[TimingPoints]\n"
+    "0 , 500.00 , 4,0,0,100,1,0\n[HitObjects]\n// kept\n256,192,1000,1,0,0:0:0:0:\n";
+constexpr std::string_view kCanonical =
+    "osu file format v14\n[Difficulty]\nOverallDifficulty: 8\n[TimingPoints]\n"
+    "0,500,4,0,0,100,1,0\n[HitObjects]\n// kept\n256,192,1000,1,0,0:0:0:0:\n";
+
+TEST(ToolFmt, CheckListsFilesThatWouldChangeAndRewriteMakesThemCanonical) {
+  const fs::path loose = write("fmt/loose.osu", kLoose);
+  const fs::path tidy = write("fmt/tidy.osu", kCanonical);
+  const ToolRun check = tarn("fmt --check " + quoted(loose) + " " + quoted(tidy));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, loose.string() + "\n");
+  EXPECT_EQ(slurp(loose), kLoose);  // --check writes nothing
+  EXPECT_EQ(tarn("fmt --check " + quoted(tidy)).status, 0);
+
+  const fs::path out = scratch() / "fmt" / "out.osu";
+  EXPECT_EQ(tarn("fmt -o " + quoted(out) + " " + quoted(loose)).status, 0);
+  EXPECT_EQ(slurp(out), kCanonical);
+  EXPECT_EQ(slurp(loose), kLoose);
+  EXPECT_EQ(tarn("fmt " + quoted(loose)).status, 0);
+  EXPECT_EQ(slurp(loose), kCanonical);
+  EXPECT_EQ(tarn("fmt -o " + quoted(out) + " " + quoted(loose) + " " + quoted(tidy)).status, 2);
+  EXPECT_EQ(tarn("fmt " + quoted(scratch() / "fmt" / "missing.osu")).status, 2);
+}
+
+TEST(ToolEdit, SetsShiftsAndWritesOnlyWhereAsked) {
+  const fs::path map = write("edit/map.osu", kCanonical);
+  const ToolRun printed =
+      tarn("edit " + quoted(map) + " --set ApproachRate=9.5 --set Title=New --shift 25");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out,
+            "osu file format v14\n[Metadata]\nTitle:New\n\n[Difficulty]\nOverallDifficulty: 8\n"
+            "ApproachRate:9.5\n[TimingPoints]\n25,500,4,0,0,100,1,0\n[HitObjects]\n// kept\n"
+            "256,192,1025,1,0,0:0:0:0:\n");
+  EXPECT_EQ(slurp(map), kCanonical);  // not in place without -i
+
+  const fs::path out = scratch() / "edit" / "out.osu";
+  EXPECT_EQ(tarn("edit " + quoted(map) + " --shift 5 -o " + quoted(out)).status, 0);
+  EXPECT_NE(slurp(out).find("\n5,500,"), std::string::npos);
+  EXPECT_EQ(tarn("edit " + quoted(map) + " --set CircleSize=4 -i").status, 0);
+  EXPECT_NE(slurp(map).find("CircleSize:4\n"), std::string::npos);
+
+  // Refused: nothing is written, the reason names the field.
+  for (const char* bad : {"--set Nope=1", "--set ApproachRate=fast", "--set ApproachRate=12",
+                          "--set LetterboxInBreaks=maybe", "--shift 3000000000"}) {
+    SCOPED_TRACE(bad);
+    const std::string before = slurp(map);
+    const ToolRun refused = tarn("edit " + quoted(map) + " " + bad + " -i");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(refused.err.empty());
+    EXPECT_EQ(slurp(map), before);
+  }
+  EXPECT_NE(tarn("edit " + quoted(map) + " --set ApproachRate=12").err.find("ApproachRate"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarn::test
 #endif

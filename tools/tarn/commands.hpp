@@ -41,4 +41,22 @@ struct ScanOptions {
 };
 int run_scan(const ScanOptions& options);
 
+struct FmtOptions {
+  std::vector<std::filesystem::path> files;
+  std::filesystem::path output;  // -o: one file's result goes here instead of in place
+  bool check = false;            // only list the files that would change (exit 1 if any)
+  bool scalar = false;
+};
+int run_fmt(const FmtOptions& options);
+
+struct EditOptions {
+  std::filesystem::path file;
+  std::vector<std::string> set;  // Key=Value, by the record's field names
+  double shift = 0;              // ms added to every time
+  std::filesystem::path output;
+  bool in_place = false;
+  bool scalar = false;
+};
+int run_edit(const EditOptions& options);
+
 }  // namespace tarn::tool

@@ -68,6 +68,25 @@ int main(int argc, char** argv) {
   scan_cmd->add_flag("--no-progress", no_progress, "No progress output");
   scan_cmd->add_flag("--scalar", scan.scalar, "Use the scalar engine build");
 
+  FmtOptions fmt;
+  CLI::App* fmt_cmd = app.add_subcommand(
+      "fmt", "Rewrite beatmaps in canonical form (in place; -o for one file; --check lists)");
+  fmt_cmd->add_option("files", fmt.files, "Beatmap files")->required();
+  fmt_cmd->add_flag("--check", fmt.check,
+                    "Write nothing; list the files that would change and exit 1 if any");
+  fmt_cmd->add_option("-o,--output", fmt.output, "Write the one file's result here");
+  fmt_cmd->add_flag("--scalar", fmt.scalar, "Use the scalar engine build");
+
+  EditOptions edit;
+  CLI::App* edit_cmd = app.add_subcommand(
+      "edit", "Change settings or shift times; prints the map unless -o or -i is given");
+  edit_cmd->add_option("file", edit.file, "Beatmap file")->required();
+  edit_cmd->add_option("--set", edit.set, "Key=Value (the record's field names, e.g. Title=x)");
+  edit_cmd->add_option("--shift", edit.shift, "Milliseconds added to every time");
+  edit_cmd->add_option("-o,--output", edit.output, "Write the result here");
+  edit_cmd->add_flag("-i,--in-place", edit.in_place, "Replace the file itself");
+  edit_cmd->add_flag("--scalar", edit.scalar, "Use the scalar engine build");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -87,6 +106,8 @@ int main(int argc, char** argv) {
       check.progress = !check_no_progress;
       return run_check(check);
     }
+    if (*fmt_cmd) return run_fmt(fmt);
+    if (*edit_cmd) return run_edit(edit);
     if (*scan_cmd) {
       if (!shard.empty()) {
         unsigned i = 0, n = 0;

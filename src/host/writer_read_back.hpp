@@ -1,0 +1,30 @@
+// Reading text back with the engine, for the writer's checks: the whole written text, or a few
+// lines of one section behind a version line and the section's header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "tarn/engine.h"
+#include "text/lines.h"
+
+namespace tarn::writing {
+
+// A record and the memory of its arrays, sized exactly for its input by the sizing pass.
+struct ReadBack {
+  Beatmap record{};
+  std::unique_ptr<uint64_t[]> memory;  // not cleared: only the pages the engine writes are touched
+};
+
+// Parses text with every section requested and the host defaults (tarn::default_record()).
+ReadBack read_back(const EngineDescriptor& reader, std::span<const unsigned char> text);
+
+// The elements one array receives from these lines read as the body of `section` in a file of
+// `version`.
+uint64_t stored_from_lines(const EngineDescriptor& reader, int32_t version, Section section,
+                           std::span<const std::string_view> lines);
+
+}  // namespace tarn::writing
