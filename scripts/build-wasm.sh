@@ -30,7 +30,7 @@ sources=(
   src/host/survey.cpp src/host/derived.cpp src/host/default_record.cpp
   src/wasm/exports.cpp
 )
-exports=_tarn_wasm_alloc,_tarn_wasm_free,_tarn_wasm_schema,_tarn_wasm_parse,_tarn_wasm_release,_tarn_wasm_derive
+exports=_tarn_wasm_alloc,_tarn_wasm_free,_tarn_wasm_schema,_tarn_wasm_parse,_tarn_wasm_release,_tarn_wasm_derive,_tarn_wasm_engine_only
 
 newest() { (cd "$root" && find "$@" -printf '%T@\n' | sort -n | tail -1); }
 newest_header=$(newest src include -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' \))

@@ -11,6 +11,7 @@
 //
 // One parse is held at a time: the next parse (or tarn_wasm_release) frees it. The module is
 // single-threaded, as every WebAssembly instance is.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,7 @@ struct Held {
   void* packed = nullptr;  // every column
   std::vector<Column> columns;
   std::vector<DerivedObject> derived;
+  uint64_t capacities[kArrayCount] = {};
   Result result{};
 };
 
@@ -323,6 +325,7 @@ TARN_WASM_EXPORT const Result* tarn_wasm_parse(const unsigned char* input, uint3
   const uint64_t caps[] = {c.breaks,  c.combo_colours, c.timing_points,  c.hit_objects,
                            c.sliders, c.path_segments, c.control_points, c.velocity_presets};
   static_assert(std::size(caps) == kArrayCount, "one capacity per array, in record order");
+  std::copy(std::begin(caps), std::end(caps), held->capacities);
   std::size_t index = 0;
   visit_arrays([&](auto array) {
     using Element = typename decltype(array)::Element;
@@ -354,6 +357,23 @@ TARN_WASM_EXPORT const Result* tarn_wasm_parse(const unsigned char* input, uint3
   r.looks_like_beatmap = s.looks_like_beatmap() ? 1 : 0;
   r.version_line = s.version_line ? 1 : 0;
   return &r;
+}
+
+// Runs the engine again on the held parse's input (the same bytes, at the same place) into the
+// held arrays, without sizing or gathering: the engine's own cost, for the benchmark. Returns 0
+// when nothing is held.
+TARN_WASM_EXPORT uint32_t tarn_wasm_engine_only(const unsigned char* input, uint32_t length) {
+  if (held == nullptr) return 0;
+  Beatmap& r = held->record;
+  const Beatmap arrays = r;
+  r = default_record();
+  std::size_t index = 0;
+  visit_arrays([&](auto array) {
+    using A = decltype(array);
+    A::of(r) = {A::of(arrays).data, held->capacities[index++]};
+  });
+  tarn_engine_v2()->parse(input, length, &r, ParseAllSections | ContinuePastUnknownSections, 0);
+  return static_cast<uint32_t>(r.HitObjects.count);
 }
 
 // The derived timing of the held parse, one DerivedObject per hit object (elementSize bytes
