@@ -1,6 +1,7 @@
 #include "beatmap_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -300,6 +301,29 @@ MapShape random_shape(Random& random) {
   shape.crlf = random.chance(0.75);
   shape.fractional_positions = random.chance(0.05);
   return shape;
+}
+
+std::size_t draw_map_size(Random& random) {
+  const auto log_uniform = [&random](double low, double high) {
+    return static_cast<std::size_t>(
+        std::exp(std::log(low) + random.unit() * (std::log(high) - std::log(low))));
+  };
+  const double band = random.unit();
+  return band < 0.1   ? log_uniform(3e3, 20e3)
+         : band < 0.9 ? log_uniform(20e3, 200e3)
+                      : log_uniform(200e3, 1.05e6);
+}
+
+void vary_number_shapes(Random& random, MapShape& shape) {
+  shape.odd_slider_share = 0.2;
+  const double era = random.unit();
+  if (era < 0.15) {
+    shape.format_version = static_cast<int>(random.between(3, 9));
+    shape.fractional_positions = false;
+  } else if (era < 0.3) {
+    shape.format_version = 128;
+    shape.segment_share = 0.3;
+  }
 }
 
 std::string write_head(Random& random, const MapShape& shape, const std::string& extra_metadata) {

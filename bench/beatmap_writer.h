@@ -54,6 +54,12 @@ struct MapShape {
 // Picks a realistic shape for one map of the corpus.
 MapShape random_shape(Random& random);
 
+// The size of a realistic map: most between 20 and 200 KB, a tenth smaller, a tenth larger.
+std::size_t draw_map_size(Random& random);
+
+// Gives a realistic shape the number shapes of older and converted maps (the shape-mix recipe).
+void vary_number_shapes(Random& random, MapShape& shape);
+
 // Writes a whole beatmap of about target_bytes bytes (never much less; at most one line more).
 std::string write_beatmap(Random& random, const MapShape& shape, std::size_t target_bytes);
 

@@ -25,8 +25,10 @@
 #include "beatmap_writer.h"
 
 namespace fs = std::filesystem;
+using tarn::bench::draw_map_size;
 using tarn::bench::MapShape;
 using tarn::bench::Random;
+using tarn::bench::vary_number_shapes;
 
 namespace {
 
@@ -42,11 +44,6 @@ void write_file(const fs::path& path, const std::string& bytes) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::exit(1);
   }
-}
-
-std::size_t log_uniform(Random& random, double low, double high) {
-  return static_cast<std::size_t>(
-      std::exp(std::log(low) + random.unit() * (std::log(high) - std::log(low))));
 }
 
 // A small map with one extra line placed right after the [Metadata] header.
@@ -68,14 +65,6 @@ std::string size_label(std::size_t bytes) {
   return label;
 }
 
-// The size of a realistic map: most between 20 and 200 KB, a tenth smaller, a tenth larger.
-std::size_t draw_map_size(Random& random) {
-  const double band = random.unit();
-  return band < 0.1   ? log_uniform(random, 3e3, 20e3)
-         : band < 0.9 ? log_uniform(random, 20e3, 200e3)
-                      : log_uniform(random, 200e3, 1.05e6);
-}
-
 // A set of maps of realistic shapes and sizes; `vary` (when given) changes each map's shape.
 Input write_map_set(const fs::path& root, const std::string& name, int count, uint64_t seed,
                     void (*vary)(Random&, MapShape&)) {
@@ -95,19 +84,6 @@ Input write_map_set(const fs::path& root, const std::string& name, int count, ui
   }
   std::printf("%s: %d maps, %.1f MB\n", name.c_str(), count, total / 1e6);
   return input;
-}
-
-// The number shapes of older and converted maps (the shape-mix recipe).
-void vary_number_shapes(Random& random, MapShape& shape) {
-  shape.odd_slider_share = 0.2;
-  const double era = random.unit();
-  if (era < 0.15) {
-    shape.format_version = static_cast<int>(random.between(3, 9));
-    shape.fractional_positions = false;
-  } else if (era < 0.3) {
-    shape.format_version = 128;
-    shape.segment_share = 0.3;
-  }
 }
 
 // A library to scan: half realistic maps, half shape-mix maps, interleaved.

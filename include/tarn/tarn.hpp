@@ -13,6 +13,7 @@
 #include "tarn/buffer.hpp"
 #include "tarn/capacity.hpp"
 #include "tarn/derived.hpp"
+#include "tarn/geometry.hpp"
 #include "tarn/engine.h"
 #include "tarn/engine.hpp"
 #include "tarn/error.hpp"

@@ -11,6 +11,7 @@
 #include "borrowed_input.hpp"
 #include "tarn/derived.hpp"
 #include "tarn/engine.hpp"
+#include "tarn/geometry.hpp"
 #include "tarn/parsed_beatmap.hpp"
 
 namespace tarn::python {
@@ -48,10 +49,20 @@ class BeatmapResult {
     return {derived_->values.get(), parsed_.hit_objects().size()};
   }
 
+  // The geometry of every hit object, computed on the first call and kept like derived().
+  const MapGeometry& geometry() const {
+    std::call_once(geometry_->once, [this] { geometry_->values = compute_geometry(parsed_); });
+    return geometry_->values;
+  }
+
  private:
   struct Derived {
     std::once_flag once;
     std::unique_ptr<DerivedObject[]> values;
+  };
+  struct Geometry {
+    std::once_flag once;
+    MapGeometry values;
   };
 
   static Beatmap fields_of(const ParsedBeatmap& parsed) {
@@ -77,6 +88,7 @@ class BeatmapResult {
   Beatmap fields_;
   // Behind a pointer so that the result stays movable.
   std::unique_ptr<Derived> derived_;
+  std::unique_ptr<Geometry> geometry_ = std::make_unique<Geometry>();
 };
 
 }  // namespace tarn::python

@@ -3,6 +3,7 @@
 
 #include "beatmap_bindings.hpp"
 #include "errors.hpp"
+#include "geometry_arrays.hpp"
 #include "parse_entry.hpp"
 #include "parse_settings.hpp"
 #include "tarn/engine.hpp"
@@ -13,6 +14,7 @@ PYBIND11_MODULE(_tarn, module) {
   module.doc() = "Tarn's parse entry points over the host library (use the tarn package).";
   tarn::python::register_errors(module);
   tarn::python::bind_beatmap(module);
+  tarn::python::bind_geometry(module);
   tarn::python::bind_parse(module);
   py::options options;
   options.disable_function_signatures();

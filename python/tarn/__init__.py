@@ -6,6 +6,8 @@
     >>> beatmap.hit_objects["Time"]              # read-only NumPy views, no copy
     >>> beatmap.frame("hit_objects")             # a pandas DataFrame
     >>> beatmap.derived["EndTime"]               # slider end times, beat lengths, combos
+    >>> beatmap.slider_path(3)                   # a slider's curve as drawn, (n, 2) float64
+    >>> beatmap.frame("events")                  # heads, ticks, repeats and tails of sliders
     >>> for b in tarn.parse_many(tarn.scan("maps/")): ...   # every core, input order
     >>> tarn.summary_frame("maps/")              # one row per file, as `tarn scan --jsonl`
 
@@ -16,6 +18,8 @@ Submodules: tarn.dask (corpora on a Dask cluster), tarn.plot (matplotlib picture
 from ._tarn import (
     ARRAY_NAMES,
     DERIVED_FLAGS,
+    EVENT_KINDS,
+    GEOMETRY_FLAGS,
     RECORD_FIELDS,
     Beatmap,
     EngineError,
@@ -33,6 +37,8 @@ from ._frames import SUMMARY_COLUMNS, summary_frame
 __all__ = [
     "ARRAY_NAMES",
     "DERIVED_FLAGS",
+    "EVENT_KINDS",
+    "GEOMETRY_FLAGS",
     "RECORD_FIELDS",
     "SUMMARY_COLUMNS",
     "Beatmap",

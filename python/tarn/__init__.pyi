@@ -6,6 +6,8 @@ import pandas as pd
 from ._tarn import (
     ARRAY_NAMES as ARRAY_NAMES,
     DERIVED_FLAGS as DERIVED_FLAGS,
+    EVENT_KINDS as EVENT_KINDS,
+    GEOMETRY_FLAGS as GEOMETRY_FLAGS,
     RECORD_FIELDS as RECORD_FIELDS,
     Beatmap as Beatmap,
     EngineError as EngineError,

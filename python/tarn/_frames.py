@@ -62,9 +62,13 @@ def array_frame(beatmap, name):
     Columns follow the dtype's fields; one-byte curve and segment types become one-letter str.
     combo_colours gives R, G, B columns; velocity_presets a Velocity column; hit_objects gets a
     categorical Kind column (circle, slider, spinner, hold); derived leaves out its Padding byte.
+    events gives one row per slider event: Object (its hit-object index), Kind (categorical:
+    Head, Tick, Repeat, LastTick, Tail), Time, X, Y, Span.
     """
     import pandas as pd
 
+    if name == "events":
+        return _events_frame(beatmap)
     array = beatmap.array(name)
     if name == "combo_colours":
         packed = array.astype(np.uint32)
@@ -91,6 +95,25 @@ def array_frame(beatmap, name):
     if name == "hit_objects":
         frame["Kind"] = _object_kinds(array["Type"])
     return frame
+
+
+def _events_frame(beatmap):
+    import pandas as pd
+
+    events, offsets = beatmap.events()
+    counts = np.diff(offsets.astype(np.int64))
+    objects = np.repeat(np.arange(len(counts), dtype=np.int64), counts)
+    kinds = pd.Categorical.from_codes(events["Kind"].astype(np.int8), categories=_tarn.EVENT_KINDS)
+    return pd.DataFrame(
+        {
+            "Object": objects,
+            "Kind": kinds,
+            "Time": np.array(events["Time"]),
+            "X": np.array(events["X"]),
+            "Y": np.array(events["Y"]),
+            "Span": np.array(events["Span"]),
+        }
+    )
 
 
 def _empty_summary():

@@ -9,8 +9,10 @@ The functions draw on matplotlib Figure objects directly (no pyplot, no display 
 """
 
 import numpy as np
+from matplotlib.collections import PatchCollection
+from matplotlib.colors import to_rgb
 from matplotlib.figure import Figure
-from matplotlib.patches import Circle, Polygon
+from matplotlib.patches import Circle
 
 __all__ = ["playfield", "density", "figure", "save"]
 
@@ -29,27 +31,53 @@ def _window(beatmap, start, end):
     return float(start), float(end)
 
 
+def _body(ax, path, radius, colour):
+    """A slider's body, as wide as its circles in playfield pixels: discs of a pale shade of its
+    colour every quarter radius along the path (overlaps stay one shade)."""
+    length = path["Distance"][-1]
+    along = np.append(np.arange(0.0, length, radius / 4), length)
+    xs = np.interp(along, path["Distance"], path["X"])
+    ys = np.interp(along, path["Distance"], path["Y"])
+    pale = 0.85 + 0.15 * np.array(to_rgb(colour))
+    discs = [Circle((x, y), radius) for x, y in zip(xs, ys)]
+    ax.add_collection(PatchCollection(discs, facecolor=pale, edgecolor="none", zorder=0))
+
+
 def playfield(beatmap, ax, *, start=None, end=None):
     """Draws the hit objects whose time lies in [start, end] ms on `ax`: circles as rings sized
-    by the circle size, sliders as their control polygons, spinners as a ring at the centre.
-    Defaults: from the first object, 10 seconds."""
+    by the circle size; sliders along their paths as drawn (a pale body as wide as the circles and a
+    centre line), with their control polygon dotted, ticks as dots, repeats as crosses and the tail as a
+    small ring; spinners as a ring at the centre. Defaults: from the first object, 10 seconds."""
     start, end = _window(beatmap, start, end)
     objects = beatmap.hit_objects
     radius = 54.4 - 4.48 * beatmap.circle_size
     shown = np.flatnonzero((objects["Time"] >= start) & (objects["Time"] <= end))
     colours = ["tab:blue", "tab:orange", "tab:green", "tab:red", "tab:purple"]
+    if any(objects[i]["Type"] & 2 and not objects[i]["Type"] & 1 for i in shown):
+        events, offsets = beatmap.events()
+        points, point_offsets = beatmap.paths()
     for n, i in enumerate(shown):
         o = objects[i]
         colour = colours[n % len(colours)]
-        if o["Type"] & 8:
+        if o["Type"] & 8 and not o["Type"] & 3:
             ax.add_patch(Circle((256, 192), 120, fill=False, color="grey", lw=2, ls="--"))
             continue
         ax.add_patch(Circle((o["X"], o["Y"]), radius, fill=False, color=colour, lw=1.5))
-        if o["SliderIndex"] >= 0:
-            points = beatmap.slider_points(int(o["SliderIndex"]))
-            path = np.vstack([[o["X"], o["Y"]], points])
-            ax.add_patch(Polygon(path, closed=False, fill=False, color=colour, lw=1, alpha=0.8))
-            ax.plot(path[:, 0], path[:, 1], "o", ms=2, color=colour)
+        if o["Type"] & 2 and not o["Type"] & 1:
+            controls = np.vstack([[o["X"], o["Y"]], beatmap.slider_points(int(o["SliderIndex"]))])
+            ax.plot(controls[:, 0], controls[:, 1], ":", lw=0.6, color="grey")
+            path = points[int(point_offsets[i]):int(point_offsets[i + 1])]
+            if len(path):
+                _body(ax, path, radius, colour)
+                ax.plot(path["X"], path["Y"], "-", lw=1.2, color=colour)
+            own = events[offsets[i]:offsets[i + 1]]
+            ticks = own[own["Kind"] == 1]
+            repeats = own[own["Kind"] == 2]
+            tails = own[own["Kind"] == 4]
+            ax.plot(ticks["X"], ticks["Y"], "o", ms=3, color=colour)
+            ax.plot(repeats["X"], repeats["Y"], "x", ms=7, mew=2, color="black")
+            for t in tails:
+                ax.add_patch(Circle((t["X"], t["Y"]), radius / 3, fill=False, color=colour, lw=1))
     ax.set_xlim(-radius, PLAYFIELD_WIDTH + radius)
     ax.set_ylim(PLAYFIELD_HEIGHT + radius, -radius)  # y grows downwards on the playfield
     ax.set_aspect("equal")

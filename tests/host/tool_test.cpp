@@ -190,6 +190,38 @@ TEST(ToolDump, DerivedAddsTheTimingOfEveryObject) {
       nlohmann::json::parse(tarn("dump --compact " + quoted(file)).out).contains("Derived"));
 }
 
+TEST(ToolDump, GeometryAddsPathsEventsAndEndPositions) {
+  const fs::path file = write("geometry.osu",
+                              "osu file format v14\n[Difficulty]\nSliderMultiplier: 1\n"
+                              "SliderTickRate: 1\n[TimingPoints]\n0,500,4,2,0,100,1,0\n"
+                              "[HitObjects]\n256,192,500,1,0\n0,0,1000,2,0,L|300:0,2,250\n");
+  const ToolRun run = tarn("dump --geometry --compact " + quoted(file));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  ASSERT_EQ(j["Geometry"].size(), 2u);
+  const nlohmann::json& circle = j["Geometry"][0];
+  EXPECT_EQ(circle["EndX"], 256.0);
+  EXPECT_FALSE(circle.contains("Path"));
+  const nlohmann::json& slider = j["Geometry"][1];
+  EXPECT_EQ(slider["Path"], nlohmann::json::parse("[[0,0,0],[250,0,250]]"));
+  EXPECT_EQ(slider["PathLength"], 250.0);
+  EXPECT_EQ(slider["EndX"], 0.0);  // two slides: back at the head
+  EXPECT_EQ(slider["Flags"], nlohmann::json::array());
+  ASSERT_EQ(slider["Events"].size(), 8u);
+  EXPECT_EQ(slider["Events"][3],
+            nlohmann::json::parse(R"({"Kind":"Repeat","Time":2250.0,"X":250.0,"Y":0.0,"Span":0})"));
+  EXPECT_EQ(slider["Events"][7]["Kind"], "Tail");
+
+  // Without timing points the events cannot be timed: none, and the reason by name.
+  const ToolRun bare = tarn("dump --geometry --compact --sections hitobjects " + quoted(file));
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  const nlohmann::json b = nlohmann::json::parse(bare.out);
+  EXPECT_EQ(b["Geometry"][1]["Events"], nlohmann::json::array());
+  EXPECT_EQ(b["Geometry"][1]["Flags"], nlohmann::json::array({"UnusableTiming"}));
+  EXPECT_FALSE(
+      nlohmann::json::parse(tarn("dump --compact " + quoted(file)).out).contains("Geometry"));
+}
+
 TEST(ToolCheck, ListsRejectedLinesWithTheirNumbersAndSections) {
   const std::string text =
       "osu file format v14\r\n[Colours]\r\nCombo1: 1,2\r\nCombo2: 1,2,3\r\n[TimingPoints]\r\n"

@@ -13,8 +13,9 @@ struct DumpOptions {
   std::filesystem::path file;
   ParseFlags flags = ParseAllSections | ContinuePastUnknownSections;
   bool scalar = false;
-  bool derived = false;  // add "Derived": the derived timing of every hit object
-  int indent = 2;        // -1: one line
+  bool derived = false;   // add "Derived": the derived timing of every hit object
+  bool geometry = false;  // add "Geometry": slider paths, object events and end positions
+  int indent = 2;         // -1: one line
 };
 int run_dump(const DumpOptions& options);
 

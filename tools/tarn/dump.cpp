@@ -3,6 +3,7 @@
 #include "commands.hpp"
 #include "common.hpp"
 #include "derived_json.hpp"
+#include "geometry_json.hpp"
 #include "record_json.hpp"
 
 namespace tarn::tool {
@@ -18,6 +19,7 @@ int run_dump(const DumpOptions& options) {
   warn_if_not_beatmap(options.file, read_preamble(map.input()), parse.defaults.FormatVersion);
   Json record = record_json(map);
   if (options.derived) record["Derived"] = derived_json(map);
+  if (options.geometry) record["Geometry"] = geometry_json(map);
   std::cout << record.dump(options.indent, ' ', false, Json::error_handler_t::replace) << "\n";
   return Clean;
 }

@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
   dump_cmd->add_flag("--derived", dump.derived,
                      "Add \"Derived\": per hit object, the timing point, beat length, slider "
                      "velocity, slide duration, end time, combo number and colour in effect");
+  dump_cmd->add_flag("--geometry", dump.geometry,
+                     "Add \"Geometry\": per hit object, its end position, and for sliders the "
+                     "path as drawn and the head, tick, repeat and tail events");
   bool compact = false;
   dump_cmd->add_flag("--compact", compact, "One line of JSON instead of indented output");
 
