@@ -3,8 +3,9 @@
 # (or $TARN_WASM_DIR):
 #   tarn-bytes.wasm  the byte-loop build (TARN_AVX2=0), no vector instructions
 #   tarn-simd.wasm   the same sources with the WebAssembly SIMD backend of src/simd (-msimd128)
-# Each holds the engine, the host's pure computations (sizing, derived timing) and the export
-# layer of src/wasm/. Standalone modules: the package's own loader (js/src/loader.js) runs them.
+# Each holds the engine, the host's pure computations (sizing, derived timing, slider geometry)
+# and the export layer of src/wasm/. Standalone modules: the package's own loader
+# (js/src/loader.js) runs them.
 # Objects are rebuilt only when a source or header is newer than the module; a run prints where
 # the modules are.
 set -euo pipefail
@@ -28,9 +29,10 @@ sources=(
   $(cd "$root" && ls src/simd/*.cpp src/engine/*.cpp src/text/*.cpp src/keyvalue/*.cpp \
     src/values/*.cpp src/timing/*.cpp src/hitobjects/*.cpp)
   src/host/survey.cpp src/host/derived.cpp src/host/default_record.cpp
+  $(cd "$root" && ls src/host/geometry*.cpp)
   src/wasm/exports.cpp
 )
-exports=_tarn_wasm_alloc,_tarn_wasm_free,_tarn_wasm_schema,_tarn_wasm_parse,_tarn_wasm_release,_tarn_wasm_derive,_tarn_wasm_engine_only
+exports=_tarn_wasm_alloc,_tarn_wasm_free,_tarn_wasm_schema,_tarn_wasm_parse,_tarn_wasm_release,_tarn_wasm_derive,_tarn_wasm_engine_only,_tarn_wasm_geometry
 
 newest() { (cd "$root" && find "$@" -printf '%T@\n' | sort -n | tail -1); }
 newest_header=$(newest src include -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' \))

@@ -37,8 +37,9 @@ function rgb(colour, alpha = 1) {
 
 // ---- The path of a slider -----------------------------------------------------------------
 
-// The head and the control points as one polyline, cut (or extended along its last segment) to
-// the slider's length, with the running length at each vertex.
+// For a slider without a usable path: the head and the control points as one polyline, cut (or
+// extended along its last segment) to the slider's length, with the running length at each
+// vertex.
 function sliderPath(head, points, length) {
   const all = [head, ...points].filter((p, i, a) => i === 0 || p[0] !== a[i - 1][0] || p[1] !== a[i - 1][1]);
   const out = [all[0]];
@@ -89,16 +90,17 @@ function prepare(map) {
       endTime: Number.isFinite(d.endTime[i]) ? d.endTime[i] : o.time,
     };
     if (o.slider) {
-      const length = o.slider.length > 0 ? o.slider.length : 1;
-      object.path = sliderPath([o.x, o.y], o.slider.points, length);
       object.slides = Math.max(1, o.slider.slides);
       object.slideDuration = Number.isFinite(d.slideDuration[i]) ? d.slideDuration[i] : 0;
-      // A tick every beat divided by the tick rate: that many pixels at this velocity.
-      const tickDistance = (100 * map.sliderMultiplier * d.sliderVelocity[i]) / (map.sliderTickRate || 1);
-      object.ticks = [];
-      for (let t = tickDistance; t < length - 1 && object.ticks.length < 256; t += tickDistance) {
-        object.ticks.push(pointAt(object.path, t));
+      // The path and events the package computes (curves evaluated and fitted to the length);
+      // a slider whose path is unusable is drawn along its control points.
+      const g = map.geometryAt(i);
+      if (g.path.length > 0) {
+        object.path = { points: g.path.map(([x, y]) => [x, y]), lengths: g.path.map((p) => p[2]) };
+      } else {
+        object.path = sliderPath([o.x, o.y], o.slider.points, o.slider.length > 0 ? o.slider.length : 1);
       }
+      object.ticks = g.events.filter((e) => e.kind === 'Tick' && e.span === 0).map((e) => [e.x, e.y]);
     }
     objects.push(object);
     end = Math.max(end, object.endTime);
@@ -332,7 +334,7 @@ function showMeta(map, name) {
 function openMap(bytes, name) {
   let map;
   try {
-    map = state.tarn.parse(bytes, { derived: true });
+    map = state.tarn.parse(bytes, { derived: true, geometry: true });
   } catch (e) {
     showError(`Cannot read ${name}: ${e.message}`);
     return false;

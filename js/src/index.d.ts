@@ -6,7 +6,9 @@ import type {
   BeatmapFields,
   DerivedColumns,
   DerivedValues,
+  GeometryColumns,
   HitObjectsElement,
+  ObjectGeometryValues,
   PathSegmentsElement,
   SlidersElement,
 } from './record.js';
@@ -20,6 +22,8 @@ export type Input = Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferVi
 export interface ParseOptions {
   /** Also work out the derived timing of every object (map.derived). Default false. */
   derived?: boolean;
+  /** Also work out the slider geometry: paths, events, end positions (map.geometry). Default false. */
+  geometry?: boolean;
 }
 
 export interface LoadOptions {
@@ -38,6 +42,7 @@ export interface HitObject extends HitObjectsElement {
   kind: HitObjectKind;
   slider?: SliderWithPath;
   derived?: DerivedValues;
+  geometry?: ObjectGeometryValues;
 }
 
 export declare class Beatmap {
@@ -47,6 +52,10 @@ export declare class Beatmap {
   looksLikeBeatmap: boolean;
   /** Present when parsed with { derived: true }. */
   derived?: DerivedColumns;
+  /** Present when parsed with { geometry: true }. */
+  geometry?: GeometryColumns;
+  /** @throws TypeError when the map was parsed without { geometry: true }. */
+  geometryAt(index: number): ObjectGeometryValues;
   elementAt<K extends keyof BeatmapElements>(array: K, index: number): BeatmapElements[K];
   objectAt(index: number): HitObject;
 }
@@ -67,6 +76,13 @@ export interface Schema {
   counters: SchemaField[];
   arrays: Array<{ name: string; key: string; kind: string; elementSize: number; fields: SchemaField[] }>;
   derived: { elementSize: number; fields: SchemaField[]; flags: Array<{ name: string; bit: number }> };
+  geometry: {
+    objects: { elementSize: number; fields: SchemaField[] };
+    pathPoints: { elementSize: number; fields: SchemaField[] };
+    events: { elementSize: number; fields: SchemaField[] };
+    flags: Array<{ name: string; bit: number }>;
+    eventKinds: string[];
+  };
   columnCount: number;
 }
 

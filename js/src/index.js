@@ -167,7 +167,26 @@ export class Beatmap {
       }
       object.derived = derived;
     }
+    if (this.geometry !== undefined) object.geometry = this.geometryAt(i);
     return object;
+  }
+
+  /** The geometry of hit object i (parsed with { geometry: true }): its end position, its path
+   *  as [x, y, distance] points and its events, kinds named. */
+  geometryAt(i) {
+    const g = this.geometry;
+    if (g === undefined) throw new TypeError('tarn: parse with { geometry: true } for geometry');
+    const geometry = {};
+    for (const key of Object.keys(g.objects)) if (key !== 'count') geometry[key] = g.objects[key][i];
+    const { pathPoints: p, events: e } = g;
+    geometry.path = [];
+    for (let k = g.pathOffsets[i]; k < g.pathOffsets[i + 1]; ++k) geometry.path.push([p.x[k], p.y[k], p.distance[k]]);
+    const kinds = this.#schema.geometry.eventKinds;
+    geometry.events = [];
+    for (let k = g.eventOffsets[i]; k < g.eventOffsets[i + 1]; ++k) {
+      geometry.events.push({ kind: kinds[e.kind[k]], time: e.time[k], x: e.x[k], y: e.y[k], span: e.span[k] });
+    }
+    return geometry;
   }
 }
 
@@ -194,7 +213,8 @@ export class Tarn {
 
   /**
    * Parses one .osu text. options.derived: also work out the derived timing of every object
-   * (map.derived, columns). Throws TypeError for an input of the wrong type, RangeError for one
+   * (map.derived, columns); options.geometry: the slider geometry (map.geometry: paths, events,
+   * end positions). Throws TypeError for an input of the wrong type, RangeError for one
    * longer than inputLimit.
    */
   parse(input, options = {}) {
@@ -245,6 +265,7 @@ export class Tarn {
       map.lines = lines;
       map.looksLikeBeatmap = looksLikeBeatmap !== 0;
       if (options.derived) map.derived = this.#derive(map.hitObjects.count);
+      if (options.geometry) map.geometry = this.#geometry();
       return map;
     } finally {
       ex.tarn_wasm_release();
@@ -254,28 +275,47 @@ export class Tarn {
 
   // The derived timing of the parse held in the module, as columns.
   #derive(count) {
-    const { elementSize, fields } = this.schema.derived;
-    const at = this.#exports.tarn_wasm_derive();
-    const view = new DataView(this.#exports.memory.buffer);
-    const out = { count };
-    for (const field of fields) {
-      // 64-bit counts are small: they are handed over as exact doubles.
-      const Type = field.kind === 'Int64' ? Float64Array : COLUMN_TYPES[field.kind];
-      const column = new Type(count);
-      for (let i = 0, p = at + field.offset; i < count; ++i, p += elementSize) {
-        switch (field.kind) {
-          case 'Int32': column[i] = view.getInt32(p, true); break;
-          case 'Double': column[i] = view.getFloat64(p, true); break;
-          case 'Int64': column[i] = Number(view.getBigInt64(p, true)); break;
-          case 'UInt16': column[i] = view.getUint16(p, true); break;
-          case 'UInt8': column[i] = view.getUint8(p); break;
-          default: throw new Error(`tarn: unknown derived kind ${field.kind}`);
-        }
-      }
-      out[field.key] = column;
-    }
-    return out;
+    return readRecords(this.#exports.memory.buffer, this.#exports.tarn_wasm_derive(), count, this.schema.derived);
   }
+
+  // The slider geometry of the parse held in the module: records as columns, offsets as is.
+  #geometry() {
+    const { geometry } = this.schema;
+    const at = this.#exports.tarn_wasm_geometry();
+    const buffer = this.#exports.memory.buffer;
+    const [objects, objectCount, points, pointCount, pathOffsets, events, eventCount, eventOffsets] =
+      new Uint32Array(buffer, at, 8);
+    return {
+      objects: readRecords(buffer, objects, objectCount, geometry.objects),
+      pathPoints: readRecords(buffer, points, pointCount, geometry.pathPoints),
+      pathOffsets: new Uint32Array(buffer, pathOffsets, objectCount + 1).slice(),
+      events: readRecords(buffer, events, eventCount, geometry.events),
+      eventOffsets: new Uint32Array(buffer, eventOffsets, objectCount + 1).slice(),
+    };
+  }
+}
+
+// Records of `elementSize` bytes at `at` in the module's memory, copied out field by field into
+// columns (64-bit counts as exact doubles).
+function readRecords(buffer, at, count, { elementSize, fields }) {
+  const view = new DataView(buffer);
+  const out = { count };
+  for (const field of fields) {
+    const Type = field.kind === 'Int64' ? Float64Array : COLUMN_TYPES[field.kind];
+    const column = new Type(count);
+    for (let i = 0, p = at + field.offset; i < count; ++i, p += elementSize) {
+      switch (field.kind) {
+        case 'Int32': column[i] = view.getInt32(p, true); break;
+        case 'Double': column[i] = view.getFloat64(p, true); break;
+        case 'Int64': column[i] = Number(view.getBigInt64(p, true)); break;
+        case 'UInt16': column[i] = view.getUint16(p, true); break;
+        case 'UInt8': column[i] = view.getUint8(p); break;
+        default: throw new Error(`tarn: unknown record kind ${field.kind}`);
+      }
+    }
+    out[field.key] = column;
+  }
+  return out;
 }
 
 /** Whether this runtime validates the SIMD build. */

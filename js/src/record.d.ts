@@ -347,3 +347,66 @@ export interface DerivedValues {
   flags: number;
   kiai: number;
 }
+
+/** Slider geometry: objects, as columns. */
+export interface GeometryObjectsColumns {
+  count: number;
+  /** EndX */
+  endX: Float64Array;
+  /** EndY */
+  endY: Float64Array;
+  /** PathLength */
+  pathLength: Float64Array;
+  /** Flags */
+  flags: Uint16Array;
+}
+
+/** Slider geometry: pathPoints, as columns. */
+export interface GeometryPathPointsColumns {
+  count: number;
+  /** X */
+  x: Float64Array;
+  /** Y */
+  y: Float64Array;
+  /** Distance */
+  distance: Float64Array;
+}
+
+/** Slider geometry: events, as columns. */
+export interface GeometryEventsColumns {
+  count: number;
+  /** Time */
+  time: Float64Array;
+  /** X */
+  x: Float64Array;
+  /** Y */
+  y: Float64Array;
+  /** Span */
+  span: Int32Array;
+  /** Kind */
+  kind: Uint8Array;
+}
+
+/** Slider geometry of a parsed map: object i has path points [pathOffsets[i], pathOffsets[i + 1])
+ *  and events [eventOffsets[i], eventOffsets[i + 1]). */
+export interface GeometryColumns {
+  objects: GeometryObjectsColumns;
+  pathPoints: GeometryPathPointsColumns;
+  events: GeometryEventsColumns;
+  pathOffsets: Uint32Array;
+  eventOffsets: Uint32Array;
+}
+
+/** Kinds of slider events. */
+export type EventKind = 'Head' | 'Tick' | 'Repeat' | 'LastTick' | 'Tail';
+
+/** Geometry of one hit object. */
+export interface ObjectGeometryValues {
+  endX: number;
+  endY: number;
+  pathLength: number;
+  flags: number;
+  /** [x, y, distance] */
+  path: Array<[number, number, number]>;
+  events: Array<{ kind: EventKind; time: number; x: number; y: number; span: number }>;
+}

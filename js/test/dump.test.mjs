@@ -1,6 +1,7 @@
-// Every field and count the package gives equals what `tarn dump` prints for the same file: the
-// example, generated maps, and inputs with text that is not valid UTF-8. Needs the native tool
-// (TARN_TOOL, default build/tools/tarn); skipped when it is not built.
+// Every field and count the package gives (derived timing and slider geometry included) equals
+// what `tarn dump` prints for the same file: the example, generated maps, and inputs with text
+// that is not valid UTF-8. Needs the native tool (TARN_TOOL, default build/tools/tarn); skipped
+// when it is not built.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,7 +19,7 @@ after(() => rmSync(dir, { recursive: true, force: true }));
 function dump(bytes) {
   const path = join(dir, 'input.osu');
   writeFileSync(path, bytes);
-  return JSON.parse(execFileSync(tool, ['dump', '--compact', '--derived', path],
+  return JSON.parse(execFileSync(tool, ['dump', '--compact', '--derived', '--geometry', path],
     { maxBuffer: 1 << 28, encoding: 'utf8' }));
 }
 
@@ -60,7 +61,7 @@ function expectValue(json, value, kind, where) {
 const NESTED = { controlPoints: ['Points', null], pathSegments: ['Segments', null] };
 
 function expectSameAsDump(name, bytes, tarn) {
-  const map = tarn.parse(bytes, { derived: true });
+  const map = tarn.parse(bytes, { derived: true, geometry: true });
   const json = dump(bytes);
   const { schema } = tarn;
   for (const f of [...schema.settings, ...schema.counters]) {
@@ -114,7 +115,36 @@ function expectSameAsDump(name, bytes, tarn) {
       }
     }
   });
+  expectSameGeometry(name, map, json.Geometry, schema);
   return map;
+}
+
+// Geometry goes through sines, square roots and arc tangents, whose last bit may differ between
+// the C libraries of the native build and of the module: numbers agree to 1e-9, relative.
+function near(json, value, where) {
+  if (typeof json === 'string') return assert.equal(String(value), json, where);
+  assert.ok(Math.abs(value - json) <= 1e-9 * Math.max(1, Math.abs(json)), `${where}: ${value} vs ${json}`);
+}
+
+function expectSameGeometry(name, map, json, schema) {
+  assert.equal(json.length, map.hitObjects.count, `${name}: geometry count`);
+  json.forEach((g, i) => {
+    const where = `${name}: Geometry[${i}]`;
+    const mine = map.geometryAt(i);
+    near(g.EndX, mine.endX, `${where}.EndX`);
+    near(g.EndY, mine.endY, `${where}.EndY`);
+    near(g.PathLength, mine.pathLength, `${where}.PathLength`);
+    assert.deepEqual(schema.geometry.flags.filter((f) => mine.flags & f.bit).map((f) => f.name), g.Flags, where);
+    assert.equal(mine.path.length, (g.Path ?? []).length, `${where}.Path length`);
+    (g.Path ?? []).forEach((p, k) => p.forEach((v, c) => near(v, mine.path[k][c], `${where}.Path[${k}]`)));
+    assert.equal(mine.events.length, (g.Events ?? []).length, `${where}.Events length`);
+    (g.Events ?? []).forEach((e, k) => {
+      const m = mine.events[k];
+      assert.equal(m.kind, e.Kind, `${where}.Events[${k}].Kind`);
+      assert.equal(m.span, e.Span, `${where}.Events[${k}].Span`);
+      for (const f of ['Time', 'X', 'Y']) near(e[f], m[f.toLowerCase()], `${where}.Events[${k}].${f}`);
+    });
+  });
 }
 
 const tarn = await load();

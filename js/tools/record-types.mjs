@@ -68,6 +68,21 @@ export function recordTypes(schema) {
   lines.push('/** Derived timing of one hit object. */', 'export interface DerivedValues {');
   for (const f of schema.derived.fields) lines.push(`  ${f.key}: number;`);
   lines.push('}', '');
+  const geometryLists = [['objects', 'GeometryObjects'], ['pathPoints', 'GeometryPathPoints'], ['events', 'GeometryEvents']];
+  for (const [key, name] of geometryLists) {
+    lines.push(`/** Slider geometry: ${key}, as columns. */`, `export interface ${name}Columns {`, '  count: number;');
+    for (const f of schema.geometry[key].fields) lines.push(`  /** ${f.name} */`, `  ${f.key}: ${derivedType(f.kind)};`);
+    lines.push('}', '');
+  }
+  lines.push('/** Slider geometry of a parsed map: object i has path points [pathOffsets[i], pathOffsets[i + 1])',
+    ' *  and events [eventOffsets[i], eventOffsets[i + 1]). */', 'export interface GeometryColumns {');
+  for (const [key, name] of geometryLists) lines.push(`  ${key}: ${name}Columns;`);
+  lines.push('  pathOffsets: Uint32Array;', '  eventOffsets: Uint32Array;', '}', '');
+  lines.push(`/** Kinds of slider events. */`, `export type EventKind = ${schema.geometry.eventKinds.map((k) => `'${k}'`).join(' | ')};`, '');
+  lines.push('/** Geometry of one hit object. */', 'export interface ObjectGeometryValues {');
+  for (const f of schema.geometry.objects.fields) lines.push(`  ${f.key}: number;`);
+  lines.push('  /** [x, y, distance] */', '  path: Array<[number, number, number]>;',
+    '  events: Array<{ kind: EventKind; time: number; x: number; y: number; span: number }>;', '}', '');
   return lines.join('\n');
 }
 

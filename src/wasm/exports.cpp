@@ -24,6 +24,7 @@
 #include "tarn/capacity.hpp"
 #include "tarn/derived.hpp"
 #include "tarn/engine.h"
+#include "tarn/geometry.hpp"
 #include "tarn/parsed_beatmap.hpp"
 #include "tarn/record_shape.hpp"
 
@@ -54,14 +55,32 @@ struct Result {
   uint32_t version_line;
 };
 
+// What tarn_wasm_geometry hands over: three arrays of records (fields at the schema's offsets)
+// and, per hit object, where its path points and its events start (object_count + 1 offsets
+// each: object i has [offsets[i], offsets[i + 1])).
+struct GeometryResult {
+  uint32_t objects;  // const ObjectGeometry*, one per hit object
+  uint32_t object_count;
+  uint32_t path_points;  // const PathPoint*
+  uint32_t path_point_count;
+  uint32_t path_offsets;  // const uint32_t*
+  uint32_t events;        // const ObjectEvent*
+  uint32_t event_count;
+  uint32_t event_offsets;  // const uint32_t*
+};
+
 struct Held {
   Beatmap record{};
   void* arrays = nullptr;  // the record's arrays, sized by the sizing pass
   void* packed = nullptr;  // every column
   std::vector<Column> columns;
   std::vector<DerivedObject> derived;
+  MapGeometry geometry;
+  std::vector<uint32_t> path_offsets;
+  std::vector<uint32_t> event_offsets;
   uint64_t capacities[kArrayCount] = {};
   Result result{};
+  GeometryResult geometry_result{};
 };
 
 Held* held = nullptr;
@@ -202,8 +221,8 @@ std::string build_schema() {
   json +=
       "],\"derived\":{\"elementSize\":" + std::to_string(sizeof(DerivedObject)) + ",\"fields\":[";
   first = true;
-  const auto derived_field = [&](std::string_view name, std::string_view kind, std::size_t offset,
-                                 std::size_t size) {
+  const auto record_field = [&](std::string_view name, std::string_view kind, std::size_t offset,
+                                std::size_t size) {
     if (!first) json += ",";
     first = false;
     json += "{\"name\":\"" + std::string(name) + "\",\"key\":\"" + camel_from_pascal(name) +
@@ -211,7 +230,7 @@ std::string build_schema() {
             ",\"size\":" + std::to_string(size) + "}";
   };
 #define TARN_DERIVED_FIELD(Name, Kind) \
-  derived_field(#Name, #Kind, offsetof(DerivedObject, Name), sizeof(DerivedObject::Name));
+  record_field(#Name, #Kind, offsetof(DerivedObject, Name), sizeof(DerivedObject::Name));
   TARN_DERIVED_FIELD(TimingPointIndex, Int32)
   TARN_DERIVED_FIELD(UninheritedPointIndex, Int32)
   TARN_DERIVED_FIELD(BeatLength, Double)
@@ -230,6 +249,50 @@ std::string build_schema() {
     if (!first) json += ",";
     first = false;
     json += "{\"name\":\"" + std::string(f.name) + "\",\"bit\":" + std::to_string(f.bit) + "}";
+  }
+  json += "]},\"geometry\":{";
+  // The slider geometry's records (tarn/geometry.hpp), listed the same way.
+  const auto record_list = [&](std::string_view key, std::size_t element_size, auto&& fields) {
+    json += "\"" + std::string(key) + "\":{\"elementSize\":" + std::to_string(element_size) +
+            ",\"fields\":[";
+    first = true;
+    fields();
+    json += "]},";
+  };
+#define TARN_RECORD_FIELD(Record, Name, Kind) \
+  record_field(#Name, #Kind, offsetof(Record, Name), sizeof(Record::Name));
+  record_list("objects", sizeof(ObjectGeometry), [&] {
+    TARN_RECORD_FIELD(ObjectGeometry, EndX, Double)
+    TARN_RECORD_FIELD(ObjectGeometry, EndY, Double)
+    TARN_RECORD_FIELD(ObjectGeometry, PathLength, Double)
+    TARN_RECORD_FIELD(ObjectGeometry, Flags, UInt16)
+  });
+  record_list("pathPoints", sizeof(PathPoint), [&] {
+    TARN_RECORD_FIELD(PathPoint, X, Double)
+    TARN_RECORD_FIELD(PathPoint, Y, Double)
+    TARN_RECORD_FIELD(PathPoint, Distance, Double)
+  });
+  record_list("events", sizeof(ObjectEvent), [&] {
+    TARN_RECORD_FIELD(ObjectEvent, Time, Double)
+    TARN_RECORD_FIELD(ObjectEvent, X, Double)
+    TARN_RECORD_FIELD(ObjectEvent, Y, Double)
+    TARN_RECORD_FIELD(ObjectEvent, Span, Int32)
+    TARN_RECORD_FIELD(ObjectEvent, Kind, UInt8)
+  });
+#undef TARN_RECORD_FIELD
+  json += "\"flags\":[";
+  first = true;
+  for (const GeometryFlagName& f : kGeometryFlagNames) {
+    if (!first) json += ",";
+    first = false;
+    json += "{\"name\":\"" + std::string(f.name) + "\",\"bit\":" + std::to_string(f.bit) + "}";
+  }
+  json += "],\"eventKinds\":[";
+  first = true;
+  for (std::string_view name : kEventKindNames) {
+    if (!first) json += ",";
+    first = false;
+    json += "\"" + std::string(name) + "\"";
   }
   json += "]},\"columnCount\":" + std::to_string(column) + "}";
   return json;
@@ -383,4 +446,28 @@ TARN_WASM_EXPORT const DerivedObject* tarn_wasm_derive() {
   held->derived.resize(static_cast<std::size_t>(held->record.HitObjects.count));
   derive_objects(held->record, std::span<DerivedObject>(held->derived));
   return held->derived.data();
+}
+
+// The slider geometry of the held parse (paths, events, end positions), or 0 when nothing is held.
+TARN_WASM_EXPORT const GeometryResult* tarn_wasm_geometry() {
+  if (held == nullptr) return nullptr;
+  Held& h = *held;
+  h.geometry = compute_geometry(h.record);
+  const auto narrow = [](const std::vector<uint64_t>& offsets, std::vector<uint32_t>& out) {
+    out.assign(offsets.begin(), offsets.end());
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out.data()));
+  };
+  const auto address = [](const auto& v) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.data()));
+  };
+  GeometryResult& r = h.geometry_result;
+  r.objects = address(h.geometry.objects);
+  r.object_count = static_cast<uint32_t>(h.geometry.objects.size());
+  r.path_points = address(h.geometry.path_points);
+  r.path_point_count = static_cast<uint32_t>(h.geometry.path_points.size());
+  r.path_offsets = narrow(h.geometry.path_offsets, h.path_offsets);
+  r.events = address(h.geometry.events);
+  r.event_count = static_cast<uint32_t>(h.geometry.events.size());
+  r.event_offsets = narrow(h.geometry.event_offsets, h.event_offsets);
+  return &r;
 }

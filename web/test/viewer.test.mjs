@@ -56,14 +56,19 @@ test('the page loads the example and shows its title and object count', async ()
 });
 
 test('the slider is drawn along its path; empty playfield stays background', async () => {
-  // The example's slider starts at 1166 ms at (160,220) through (200,260) to (260,220).
+  // The example's slider (object 2, at 1166 ms, a Bezier curve from (160,220) by (200,260) to
+  // (260,220)): pixels at points of its path as the package computes it, and the curve's own
+  // middle (205, 240), are not background.
   const pixels = await page.evaluate(() => {
     const viewer = window.tarnViewer;
     viewer.seek(1300);
     const ctx = document.getElementById('playfield').getContext('2d');
     const at = (x, y) => Array.from(ctx.getImageData(...viewer.toCanvas(x, y).map(Math.round), 1, 1).data);
-    return { path: [at(180, 240), at(230, 240), at(200, 259)], empty: at(480, 360) };
+    const path = viewer.map.geometryAt(2).path;
+    const samples = [0.25, 0.5, 0.75, 1].map((f) => path[Math.min(path.length - 1, Math.floor(f * (path.length - 1)))]);
+    return { count: path.length, path: [...samples.map(([x, y]) => at(x, y)), at(205, 240)], empty: at(480, 360) };
   });
+  assert.ok(pixels.count > 3, `the path has ${pixels.count} points`);
   for (const p of pixels.path) assert.notDeepEqual(p.slice(0, 3), [0, 0, 0], `slider pixel ${p}`);
   assert.deepEqual(pixels.empty.slice(0, 3), [0, 0, 0]);
   mkdirSync(outDir, { recursive: true });
