@@ -198,7 +198,7 @@ export class Tarn {
     this.#exports = exports;
     /** 'simd' or 'bytes'. */
     this.build = build;
-    const at = exports.tarn_wasm_schema();
+    const at = exports.tarn_wasm_schema() >>> 0;
     const memory = new Uint8Array(exports.memory.buffer);
     const end = memory.indexOf(0, at);
     /** The record's shape as the module describes it. */
@@ -229,11 +229,12 @@ export class Tarn {
     // The columns' text is decoded from the package's own copy: the caller may change theirs.
     const text = owned ? bytes : bytes.slice();
     const ex = this.#exports;
-    const inputAt = ex.tarn_wasm_alloc(text.length);
+    // Addresses are unsigned: memory may grow past 2 GiB.
+    const inputAt = ex.tarn_wasm_alloc(text.length) >>> 0;
     if (inputAt === 0) throw new RangeError('tarn.parse: out of WebAssembly memory');
     try {
       new Uint8Array(ex.memory.buffer, inputAt, text.length).set(text);
-      const resultAt = ex.tarn_wasm_parse(inputAt, text.length, 0);
+      const resultAt = ex.tarn_wasm_parse(inputAt, text.length, 0) >>> 0;
       if (resultAt === 0) throw new RangeError('tarn.parse: out of WebAssembly memory');
       // Memory may have grown during the parse: views are taken now.
       const buffer = ex.memory.buffer;
@@ -275,13 +276,15 @@ export class Tarn {
 
   // The derived timing of the parse held in the module, as columns.
   #derive(count) {
-    return readRecords(this.#exports.memory.buffer, this.#exports.tarn_wasm_derive(), count, this.schema.derived);
+    const at = this.#exports.tarn_wasm_derive() >>> 0;
+    // Taken after the call: memory may have grown during it.
+    return readRecords(this.#exports.memory.buffer, at, count, this.schema.derived);
   }
 
   // The slider geometry of the parse held in the module: records as columns, offsets as is.
   #geometry() {
     const { geometry } = this.schema;
-    const at = this.#exports.tarn_wasm_geometry();
+    const at = this.#exports.tarn_wasm_geometry() >>> 0;
     const buffer = this.#exports.memory.buffer;
     const [objects, objectCount, points, pointCount, pathOffsets, events, eventCount, eventOffsets] =
       new Uint32Array(buffer, at, 8);

@@ -77,6 +77,20 @@ test('the columns are copies that outlive later parses and memory growth', () =>
   assert.equal(first.hitObjects.hitSample.length, 6);
 });
 
+// Derived timing and geometry are worked out after the parse, in calls that may grow the module's
+// memory themselves: a fresh module's first large map makes them do so.
+test('derived timing and geometry survive memory growing while they are computed', async () => {
+  const fresh = await load({ build: 'bytes' });
+  const lines = ['osu file format v14', '[TimingPoints]', '0,500,4,2,1,60,1,0', '[HitObjects]'];
+  for (let i = 0; i < 200000; ++i) lines.push(i % 2 ? `${i % 512},100,${i},1,0` : `${i % 512},100,${i},2,0,L|300:300,1,100`);
+  const map = fresh.parse(lines.join('\n'), { derived: true, geometry: true });
+  assert.equal(map.hitObjects.count, 200000);
+  assert.equal(map.derived.endTime.length, 200000);
+  assert.equal(map.derived.endTime[1], 1);
+  assert.equal(map.geometry.objects.count, 200000);
+  assert.equal(map.geometryAt(0).path.at(-1)[2], 100);
+});
+
 test('objectAt gives kinds, sliders with their points and derived timing', () => {
   const map = tarn.parse(example, { derived: true });
   const kinds = Array.from({ length: map.hitObjects.count }, (_, i) => map.objectAt(i).kind);
