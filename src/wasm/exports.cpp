@@ -317,7 +317,8 @@ void pack_field(const Element* elements, uint64_t count, const unsigned char* in
   }
 }
 
-void gather_columns(Held& h, const unsigned char* input) {
+// False when memory runs out.
+bool gather_columns(Held& h, const unsigned char* input) {
   // Sizes first, then one block for them all.
   std::size_t total = 0;
   visit_arrays([&](auto array) {
@@ -331,6 +332,7 @@ void gather_columns(Held& h, const unsigned char* input) {
     }
   });
   h.packed = std::malloc(total == 0 ? 8 : total);
+  if (h.packed == nullptr) return false;
   auto* next = static_cast<unsigned char*>(h.packed);
   const auto add = [&](uint64_t n, std::size_t size) {
     h.columns.push_back(
@@ -353,6 +355,7 @@ void gather_columns(Held& h, const unsigned char* input) {
       if (out.count != 0) std::memcpy(at, out.data, out.count * column_size<A::kind>());
     }
   });
+  return true;
 }
 
 }  // namespace
@@ -411,7 +414,10 @@ TARN_WASM_EXPORT const Result* tarn_wasm_parse(const unsigned char* input, uint3
   const ParseFlags parse_flags =
       flags != 0 ? flags : (ParseAllSections | ContinuePastUnknownSections);
   tarn_engine_v2()->parse(input, length, &held->record, parse_flags, 0);
-  gather_columns(*held, input);
+  if (!gather_columns(*held, input)) {
+    release_held();
+    return nullptr;
+  }
   Result& r = held->result;
   r.record = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&held->record));
   r.columns = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(held->columns.data()));
