@@ -227,7 +227,8 @@ export class Tarn {
         `tarn.parse: input of ${bytes.length} bytes is over the limit of ${this.inputLimit} bytes`);
     }
     // The columns' text is decoded from the package's own copy: the caller may change theirs.
-    const text = owned ? bytes : bytes.slice();
+    // (Uint8Array's own slice: a Node Buffer's slice is a view, not a copy.)
+    const text = owned ? bytes : Uint8Array.prototype.slice.call(bytes);
     const ex = this.#exports;
     // Addresses are unsigned: memory may grow past 2 GiB.
     const inputAt = ex.tarn_wasm_alloc(text.length) >>> 0;

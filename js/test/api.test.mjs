@@ -75,6 +75,12 @@ test('the columns are copies that outlive later parses and memory growth', () =>
   tarn.parse(new Uint8Array(8 * 1024 * 1024).fill(0x31)); // grows the module's memory
   assert.deepEqual(Array.from(first.hitObjects.time), times);
   assert.equal(first.hitObjects.hitSample.length, 6);
+  // Text is decoded lazily from the package's own copy of the input, not the caller's bytes
+  // (a Node Buffer here, whose own slice() would be a view).
+  const input = Buffer.from(example);
+  const map = tarn.parse(input);
+  input.fill(0x41);
+  assert.equal(map.hitObjects.hitSample[0], '0:0:0:0:');
 });
 
 // Derived timing and geometry are worked out after the parse, in calls that may grow the module's
