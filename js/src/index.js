@@ -239,8 +239,8 @@ export class Tarn {
       if (resultAt === 0) throw new RangeError('tarn.parse: out of WebAssembly memory');
       // Memory may have grown during the parse: views are taken now.
       const buffer = ex.memory.buffer;
-      const words = new Uint32Array(buffer, resultAt, 6);
-      const [recordAt, columnsAt, columnCount, lines, looksLikeBeatmap] = words;
+      const words = new Uint32Array(buffer, resultAt, 8);
+      const [recordAt, columnsAt, columnCount, lines, looksLikeBeatmap, , packedAt, packedSize] = words;
       const view = new DataView(buffer);
       const map = new Beatmap(this.schema);
       for (const field of this.schema.settings) {
@@ -250,14 +250,16 @@ export class Tarn {
         map[field.key] = readSetting(view, recordAt + field.offset, field.kind, text, inputAt);
       }
       const table = new Uint32Array(buffer, columnsAt, 2 * columnCount);
+      // One copy of every column (the module's memory is reused by the next parse and may grow);
+      // each column is a view into it.
+      const packed = new Uint8Array(buffer, packedAt, packedSize).slice().buffer;
       const columns = new Array(columnCount);
       for (let c = 0; c < columnCount; ++c) {
         const field = this.#columnTypes[c];
         const Type = COLUMN_TYPES[field.kind];
         const lanes = field.kind === 'Text' ? 2 : 1;
-        // A copy: the module's memory is reused by the next parse and may grow.
         columns[c] = {
-          data: new Type(buffer, table[2 * c], lanes * table[2 * c + 1]).slice(),
+          data: new Type(packed, table[2 * c] - packedAt, lanes * table[2 * c + 1]),
           count: table[2 * c + 1],
         };
       }

@@ -53,6 +53,8 @@ struct Result {
   uint32_t lines;  // lines of the input, as the sizing pass counts them
   uint32_t looks_like_beatmap;
   uint32_t version_line;
+  uint32_t packed;  // every column, one after another: JavaScript copies them out in one piece
+  uint32_t packed_size;
 };
 
 // What tarn_wasm_geometry hands over: three arrays of records (fields at the schema's offsets)
@@ -73,6 +75,7 @@ struct Held {
   Beatmap record{};
   void* arrays = nullptr;  // the record's arrays, sized by the sizing pass
   void* packed = nullptr;  // every column
+  std::size_t packed_size = 0;
   std::vector<Column> columns;
   std::vector<DerivedObject> derived;
   MapGeometry geometry;
@@ -333,6 +336,7 @@ bool gather_columns(Held& h, const unsigned char* input) {
   });
   h.packed = std::malloc(total == 0 ? 8 : total);
   if (h.packed == nullptr) return false;
+  h.packed_size = total;
   auto* next = static_cast<unsigned char*>(h.packed);
   const auto add = [&](uint64_t n, std::size_t size) {
     h.columns.push_back(
@@ -425,6 +429,8 @@ TARN_WASM_EXPORT const Result* tarn_wasm_parse(const unsigned char* input, uint3
   r.lines = static_cast<uint32_t>(s.lines);
   r.looks_like_beatmap = s.looks_like_beatmap() ? 1 : 0;
   r.version_line = s.version_line ? 1 : 0;
+  r.packed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(held->packed));
+  r.packed_size = static_cast<uint32_t>(held->packed_size);
   return &r;
 }
 
