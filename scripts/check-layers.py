@@ -13,10 +13,10 @@ A file includes from its own folder and from floors below it. Every engine folde
 include the C ABI header tarn/engine.h, and nothing else of the public headers.
 
 Outside the engine: the public headers (include/tarn/) include only each other and never an
-internal header; the host library (src/host/) uses the public headers and the one internal header
-of shared line rules (text/lines.h), which itself includes no project header but tarn/engine.h,
-so that it compiles in the host as it does in the engine; the tool (tools/) uses the public
-headers alone.
+internal header; the host library (src/host/) and the WebAssembly export layer (src/wasm/) use the
+public headers and the one internal header of shared line rules (text/lines.h), which itself
+includes no project header but tarn/engine.h, so that it compiles in the host as it does in the
+engine; the tool (tools/) uses the public headers alone.
 
 Usage: check-layers.py [ROOT]     (ROOT defaults to the directory above this script)
 """
@@ -34,6 +34,8 @@ FLOORS = {
     "values": 3,
     "simd": 4,
 }
+# Hosts of the engine under src/: the host library, and the WebAssembly module's export layer.
+HOSTS = ("host", "wasm")
 SHARED_RULES = "text/lines.h"
 ABI_HEADER = "tarn/engine.h"
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".c"}
@@ -74,7 +76,7 @@ def check(root):
 
     src = root / "src"
     for folder in sorted(p for p in src.iterdir() if p.is_dir()):
-        if folder.name == "host":
+        if folder.name in HOSTS:
             continue
         if folder.name not in FLOORS:
             problems.append(f"src/{folder.name}/: a folder with no floor; add it to {__file__}")
@@ -104,9 +106,10 @@ def check(root):
             for line, target in includes(path):
                 if not target.startswith("tarn/"):
                     report(path, line, target, "is internal: public headers include only tarn/")
-    for path in sorted((src / "host").rglob("*")):
-        if path.suffix in SOURCE_SUFFIXES:
-            public_or_shared(path, local_ok=True)
+    for host in HOSTS:
+        for path in sorted((src / host).rglob("*")):
+            if path.suffix in SOURCE_SUFFIXES:
+                public_or_shared(path, local_ok=True)
     for path in sorted((root / "tools").rglob("*")):
         if path.suffix in SOURCE_SUFFIXES:
             public_or_shared(path, local_ok=True, shared_ok=False)

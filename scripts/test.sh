@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite, against both engine builds; then the Python
-# package's tests (pytest, with Debian's interpreter unless PYTHON names another); then the C++
+# package's tests (pytest, with Debian's interpreter unless PYTHON names another); the WebAssembly
+# builds, the JavaScript package and the viewer (scripts/test-js.sh); then the C++
 # suites under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the thread tests
 # under ThreadSanitizer (build-tsan/), and a short run of each fuzz target under libFuzzer and
 # under AFL++ (scripts/fuzz.sh). TARN_FUZZ_SECONDS sets the length of each libFuzzer run (default
@@ -13,6 +14,9 @@ ctest --test-dir "$root/build" --output-on-failure -j 2
 
 echo "== Python package"
 TARN_BUILD_DIR="$root/build" "$python" -m pytest -q -p no:cacheprovider "$root/python/tests"
+
+echo "== WebAssembly builds, JavaScript package, viewer"
+"$root/scripts/test-js.sh"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

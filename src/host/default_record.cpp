@@ -1,5 +1,5 @@
 // The host's documented defaults (tarn/parsed_beatmap.hpp), in a file of their own: the writer's
-// pure part reads text back with them and needs nothing else of the owning results.
+// pure part and the WebAssembly module (src/wasm/) use them without the owning results.
 #include "tarn/parsed_beatmap.hpp"
 
 namespace tarn {

@@ -1,11 +1,11 @@
-// Byte constants repeated over a whole 256-bit block. They live in memory, defined in another
-// translation unit: the compiler then uses them as memory operands instead of rebuilding each one
-// from an immediate (three instructions) in every loop that also makes a call.
+// Byte constants repeated over a whole block. In the AVX2 build they live in memory, defined in
+// another translation unit: the compiler then uses them as memory operands instead of rebuilding
+// each one from an immediate (three instructions) in every loop that also makes a call.
 #pragma once
 
 #include "simd/backend.h"
 
-#if TARN_AVX2
+#if TARN_VECTOR_BLOCKS
 
 namespace tarn::simd {
 
@@ -25,6 +25,8 @@ enum class Splat : int {
   Count,
 };
 
+#if TARN_AVX2
+
 struct alignas(32) SplatRow {
   unsigned char bytes[32];
 };
@@ -42,6 +44,22 @@ inline __m128i splat128(Splat which) {
       reinterpret_cast<const __m128i*>(kSplatRows[static_cast<int>(which)].bytes));
 }
 
+#endif  // TARN_AVX2
+
+#if TARN_SIMD128
+
+// WebAssembly has no memory operands: a splat of a constant is one instruction (a v128.const)
+// wherever it is used.
+inline constexpr unsigned char kSplatBytes[static_cast<int>(Splat::Count)] = {
+    '\r', '\n', ',', ':', '|', '.', '-', ' ', '\t', '0', 0x50, 0x89,
+};
+
+inline v128_t splat(Splat which) {
+  return wasm_i8x16_splat(static_cast<int8_t>(kSplatBytes[static_cast<int>(which)]));
+}
+
+#endif  // TARN_SIMD128
+
 }  // namespace tarn::simd
 
-#endif  // TARN_AVX2
+#endif  // TARN_VECTOR_BLOCKS

@@ -19,12 +19,12 @@ namespace tarn {
 
 // Reads the line at p (p < last, *p not CR or LF) and classifies it.
 inline ScannedLine scan_line(const unsigned char* p, const unsigned char* last) {
-#if TARN_AVX2
+#if TARN_VECTOR_BLOCKS
   // Most lines end within 32 bytes: one load then gives the line end and, for a line that starts
   // with white space, its first other byte (CR and LF are white space too, so a blank line shows
   // no such byte before its end).
   if (last - p >= simd::kBlock) {
-    const __m256i block = simd::load_block(p);
+    const simd::Block block = simd::load_block(p);
     if (const uint32_t ends = simd::line_end_mask(block); ends != 0) {
       return classify_line(p, p + std::countr_zero(ends), last,
                            [&] { return p + std::countr_zero(~simd::ascii_space_mask(block)); });

@@ -10,19 +10,19 @@ namespace tarn {
 namespace {
 
 // Distance from p up to the next 32-byte boundary (0 when aligned).
-inline std::ptrdiff_t gap_to_alignment(const unsigned char* p) {
+[[maybe_unused]] inline std::ptrdiff_t gap_to_alignment(const unsigned char* p) {
   return static_cast<std::ptrdiff_t>((-reinterpret_cast<uintptr_t>(p)) & (simd::kBlock - 1));
 }
 
 // Distance from the last 32-byte boundary at or below p up to p.
-inline std::ptrdiff_t gap_from_alignment(const unsigned char* p) {
+[[maybe_unused]] inline std::ptrdiff_t gap_from_alignment(const unsigned char* p) {
   return static_cast<std::ptrdiff_t>(reinterpret_cast<uintptr_t>(p) & (simd::kBlock - 1));
 }
 
 template <bool (*InClass)(unsigned char), uint32_t (*BlockMask)(const unsigned char*)>
 const unsigned char* skip_forward(const unsigned char* first, const unsigned char* last) {
   const unsigned char* p = first;
-  if constexpr (simd::kVectorBuild) {
+  if constexpr (simd::kBlockBuild) {
     // Long runs only: short ones are cheaper byte by byte. Blocks are aligned, so every load
     // stays inside the caller's buffer as long as the block ends at or before last.
     const std::ptrdiff_t remaining = last - p;
@@ -43,7 +43,7 @@ const unsigned char* skip_forward(const unsigned char* first, const unsigned cha
 template <bool (*InClass)(unsigned char), uint32_t (*BlockMask)(const unsigned char*)>
 const unsigned char* skip_backward(const unsigned char* first, const unsigned char* last) {
   const unsigned char* p = last;
-  if constexpr (simd::kVectorBuild) {
+  if constexpr (simd::kBlockBuild) {
     const std::ptrdiff_t remaining = last - first;
     std::ptrdiff_t gap = gap_from_alignment(p);
     if (remaining - 2 >= std::max<std::ptrdiff_t>(gap + simd::kBlock, 47)) {
@@ -65,12 +65,12 @@ bool ascii_space_class(unsigned char c) { return is_ascii_space(c); }
 bool blank_class(unsigned char c) { return is_blank(c); }
 bool continuation_class(unsigned char c) { return is_continuation_byte(c); }
 
-#if TARN_AVX2
+#if TARN_VECTOR_BLOCKS
 constexpr auto kAsciiSpaceMask = &simd::mask_ascii_space;
 constexpr auto kBlankMask = &simd::mask_blank;
 constexpr auto kContinuationMask = &simd::mask_continuation;
 #else
-// Never called: the scalar build has no block path.
+// Never called: the byte-loop build has no block path.
 uint32_t no_block_mask(const unsigned char*) { return 0; }
 constexpr auto kAsciiSpaceMask = &no_block_mask;
 constexpr auto kBlankMask = &no_block_mask;
