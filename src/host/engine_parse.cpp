@@ -4,8 +4,8 @@
 // room for anything an input of that length can give (scratch_arrays.hpp), and the elements are
 // then copied into one block of exactly their size. The copy (about 1.5 bytes per input byte,
 // from memory the engine has just written) costs less than the sizing pass it replaces, and the
-// result holds no unused capacity. Measured on the benchmark corpora (one thread, bytes in
-// memory): parse_borrowed went from 77-80% of the engine alone to 94-98%.
+// result holds no unused capacity: on the benchmark corpora (one thread, bytes in memory)
+// parse_borrowed runs at 94-98% of the engine alone.
 //
 // Longer inputs are sized by the sizing pass and parsed straight into their block: their
 // elements could fill more scratch than a thread should keep.

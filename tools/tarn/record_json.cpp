@@ -86,24 +86,4 @@ Json record_json(const BeatmapView& map) {
   return j;
 }
 
-KindCounts count_kinds(const BeatmapView& map) {
-  // kind_of without a branch per object (circles and sliders alternate with no pattern a branch
-  // predictor could learn, and the mispredictions cost several times the rest): the four kind
-  // bits of Type packed into four bits, then a table of the kind of their first bit set.
-  static_assert(HitObjectCircle == 1 && HitObjectSlider == 2 && HitObjectSpinner == 8 &&
-                HitObjectHold == 128);
-  using enum ObjectKind;
-  static constexpr ObjectKind first_kind[16] = {None,    Circle, Slider, Circle, Spinner, Circle,
-                                                Slider,  Circle, Hold,   Circle, Slider,  Circle,
-                                                Spinner, Circle, Slider, Circle};
-  uint64_t counts[5] = {};
-  for (const HitObject& o : map.hit_objects()) {
-    const uint32_t type = static_cast<uint32_t>(o.Type);
-    ++counts[static_cast<std::size_t>(
-        first_kind[(type & 3) | ((type >> 1) & 4) | ((type >> 4) & 8)])];
-  }
-  const auto count = [&](ObjectKind kind) { return counts[static_cast<std::size_t>(kind)]; };
-  return {count(Circle), count(Slider), count(Spinner), count(Hold)};
-}
-
 }  // namespace tarn::tool
