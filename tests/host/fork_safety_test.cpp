@@ -140,7 +140,10 @@ class BusyThreads {
 };
 
 TEST(ForkSafety, ChildParsesWhileParentThreadsParse) {
-  constexpr int kForks = kSanitizedBuild ? 20 : 100;
+  // The sanitizer runtimes' own allocator and thread registry are not held across fork(): their
+  // children hang in them (not in this library) when a thread allocated at the moment of the fork.
+  if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer runtime is not fork-safe with threads";
+  constexpr int kForks = 100;
   const std::string text = map_text(300);
   for (const Engine& engine : runnable_engines()) {
     SCOPED_TRACE(std::string(to_string(engine.backend())));
