@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "beatmap_result.hpp"
@@ -59,15 +60,31 @@ bool same_dtype(const py::handle& array, const py::dtype& dtype) {
   return py::cast<bool>(array.attr("dtype").attr("__eq__")(dtype));
 }
 
+// Combo colours are shown as (n, 3) uint8 rows (red, green, blue), as Beatmap.combo_colours shows
+// them; the record packs each as 0x00RRGGBB.
+constexpr std::string_view kColours = "combo_colours";
+
 // A new array made by NumPy itself (pybind11's constructors assume one NumPy's C layout).
-py::array empty_rows(const py::dtype& dtype, std::size_t count) {
+py::array empty_rows(std::string_view snake, const py::dtype& dtype, std::size_t count) {
+  if (snake == kColours)
+    return py::module_::import("numpy").attr("empty")(py::make_tuple(count, 3), dtype);
   return py::module_::import("numpy").attr("empty")(count, dtype);
 }
 
 // An owned, writable copy of rows laid out as the element records.
 py::array owned_rows(std::string_view snake, const void* data, std::size_t count,
                      std::size_t element_size) {
-  py::array rows = empty_rows(array_dtype(snake), count);
+  py::array rows = empty_rows(snake, array_dtype(snake), count);
+  if (snake == kColours) {
+    auto* out = static_cast<uint8_t*>(rows.mutable_data());
+    const auto* packed = static_cast<const ComboColour*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+      out[3 * i] = static_cast<uint8_t>(packed[i] >> 16);
+      out[3 * i + 1] = static_cast<uint8_t>(packed[i] >> 8);
+      out[3 * i + 2] = static_cast<uint8_t>(packed[i]);
+    }
+    return rows;
+  }
   // Read through Python: the C layout of a dtype differs between NumPy versions.
   if (py::cast<std::size_t>(rows.attr("itemsize")) != element_size)
     throw std::logic_error("the dtype of " + std::string(snake) + " is not its element's size");
@@ -99,8 +116,15 @@ void store(EditableMap& m) {
     using Element = typename decltype(array)::Element;
     auto& vec = vector_of_map<decltype(array)>(m.map);
     const py::array& rows = m.arrays[k];
-    vec.resize(static_cast<std::size_t>(rows.size()));
-    if (!vec.empty()) std::memcpy(vec.data(), rows.data(), vec.size() * sizeof(Element));
+    if constexpr (std::is_same_v<Element, ComboColour>) {
+      vec.resize(py::len(rows));
+      const auto* rgb = static_cast<const uint8_t*>(rows.data());
+      for (std::size_t i = 0; i < vec.size(); ++i)
+        vec[i] = ComboColour{rgb[3 * i]} << 16 | ComboColour{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+    } else {
+      vec.resize(static_cast<std::size_t>(rows.size()));
+      if (!vec.empty()) std::memcpy(vec.data(), rows.data(), vec.size() * sizeof(Element));
+    }
     if constexpr (decltype(array)::kind == FieldKind::Record) {
       decltype(array)::visit_elements([&](auto field) {
         if constexpr (decltype(field)::kind == FieldKind::Text) {
@@ -119,10 +143,12 @@ void set_array(EditableMap& m, std::size_t k, std::string_view snake, const py::
     throw py::type_error(std::string(snake) + " takes a NumPy array of tarn.array_dtype('" +
                          std::string(snake) + "')");
   py::array rows = py::cast<py::array>(value);
-  if (rows.ndim() != 1)
-    throw py::value_error(std::string(snake) + " takes a one-dimensional array");
+  if (snake == kColours ? rows.ndim() != 2 || rows.shape(1) != 3 : rows.ndim() != 1)
+    throw py::value_error(std::string(snake) + (snake == kColours
+                                                    ? " takes an (n, 3) array of red, green, blue"
+                                                    : " takes a one-dimensional array"));
   // A copy the map owns, contiguous: the caller's array stays the caller's.
-  py::array owned = empty_rows(dtype, static_cast<std::size_t>(rows.shape(0)));
+  py::array owned = empty_rows(snake, dtype, static_cast<std::size_t>(rows.shape(0)));
   py::module_::import("numpy").attr("copyto")(owned, rows);
   m.arrays[k] = owned;
   each_array([&](auto array, std::size_t j) {
@@ -232,9 +258,10 @@ element and field, and nothing is written.)doc");
       [](EditableMap& m, const std::string& name, const py::object& rows) {
         const std::size_t k = array_index(name);
         py::module_ np = py::module_::import("numpy");
-        const py::array kept = np.attr("delete")(m.arrays[k], rows);
+        // Along the rows (axis 0): combo colours are two-dimensional.
+        const py::array kept = np.attr("delete")(m.arrays[k], rows, 0);
         // The same rows leave the text columns: delete from an index array.
-        const py::array index = np.attr("delete")(np.attr("arange")(m.arrays[k].size()), rows);
+        const py::array index = np.attr("delete")(np.attr("arange")(py::len(m.arrays[k])), rows);
         m.arrays[k] = np.attr("ascontiguousarray")(kept);
         each_array([&](auto array, std::size_t j) {
           if (j != k) return;
@@ -257,9 +284,9 @@ element and field, and nothing is written.)doc");
         const py::array added = np.attr("asarray")(rows);
         if (!same_dtype(added, dtype))
           throw py::type_error(name + " rows must be of tarn.array_dtype('" + name + "')");
-        if (at > static_cast<std::size_t>(m.arrays[k].size()))
+        if (at > py::len(m.arrays[k]))
           throw py::value_error(name + ": insert position past the end");
-        m.arrays[k] = np.attr("ascontiguousarray")(np.attr("insert")(m.arrays[k], at, added));
+        m.arrays[k] = np.attr("ascontiguousarray")(np.attr("insert")(m.arrays[k], at, added, 0));
         each_array([&](auto array, std::size_t j) {
           if (j != k) return;
           for (auto& [key, column] : m.texts)

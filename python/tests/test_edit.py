@@ -125,3 +125,16 @@ def test_write_a_map_made_from_arrays(backend):
         tarn.write(hit_objects=np.zeros(1))
     with pytest.raises(ValueError, match="HitObjects.Type"):
         tarn.write(hit_objects=np.zeros(1, tarn.array_dtype("hit_objects")))
+
+
+def test_combo_colours_edit_as_rows_of_red_green_blue():
+    text = MAP + b"\r\n[Colours]\r\nCombo1 : 255,128,0\r\nCombo2 : 1,2,3\r\nCombo3 : 4,5,6\r\n"
+    m = tarn.parse(text).edit()
+    assert m.combo_colours.shape == (3, 3) and m.combo_colours.dtype == np.uint8
+    m.combo_colours[0] = [10, 20, 30]
+    m.delete_rows("combo_colours", 1)
+    m.insert_rows("combo_colours", 2, np.array([[7, 8, 9]], dtype=np.uint8))
+    back = tarn.parse(m.to_bytes())
+    assert back.combo_colours.tolist() == [[10, 20, 30], [4, 5, 6], [7, 8, 9]]
+    with pytest.raises(ValueError, match="combo_colours"):
+        m.combo_colours = np.zeros(3, dtype=np.uint8)
