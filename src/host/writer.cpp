@@ -462,8 +462,8 @@ std::string write(const EditableBeatmap& map, const EngineDescriptor& reader,
       writing::Writer(expected, before, source, reader, options.canonical, scratch).run();
 
   const auto bytes = std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  const writing::ReadBack back = writing::read_back(reader, bytes);
-  if (const auto d = writing::first_difference(back.record, after))
+  const Beatmap back = writing::read_back_in_scratch(reader, bytes);
+  if (const auto d = writing::first_difference(back, after))
     throw WriteError(d->field, d->index,
                      d->count ? "cannot be written as a line the reader keeps"
                               : "cannot be written so that it reads back the same (the format "

@@ -24,13 +24,23 @@ SourceLayout read_layout(std::span<const unsigned char> bytes) {
   layout.preamble_end = bytes.size();
   bool eol_known = false;
   SectionRun* run = nullptr;
+  // The next CR and LF are kept between lines: a file that uses only one of them costs one search
+  // for the other, not one per line.
+  const auto find = [last](const unsigned char* from, unsigned char byte) {
+    const void* hit =
+        from < last ? std::memchr(from, byte, static_cast<std::size_t>(last - from)) : nullptr;
+    return hit ? static_cast<const unsigned char*>(hit) : last;
+  };
+  const unsigned char* next_cr = find(p, '\r');
+  const unsigned char* next_lf = find(p, '\n');
   while (p < last) {
     if (is_line_end(*p)) {
       ++p;
       continue;
     }
-    const unsigned char* e = p;
-    while (e != last && !is_line_end(*e)) ++e;
+    if (next_cr < p) next_cr = find(p, '\r');
+    if (next_lf < p) next_lf = find(p, '\n');
+    const unsigned char* e = next_cr < next_lf ? next_cr : next_lf;
     const ScannedLine line = classify_line_bytes(p, e, last);
     const SourceLine at{static_cast<std::size_t>(p - base), static_cast<std::size_t>(e - base),
                         static_cast<std::size_t>(line.next - base)};
