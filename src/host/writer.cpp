@@ -141,12 +141,15 @@ class Writer {
   }
 
   std::string assemble() {
-    std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
+    const auto before = [](const Patch& a, const Patch& b) {
       if (a.first != b.first) return a.first < b.first;
       const bool a_insert = a.first == a.last, b_insert = b.first == b.last;
       if (a_insert != b_insert) return a_insert;
       return a.order < b.order;
-    });
+    };
+    // Patches are made section by section in file order, so they are mostly in order already.
+    if (!std::is_sorted(patches_.begin(), patches_.end(), before))
+      std::stable_sort(patches_.begin(), patches_.end(), before);
     const auto bytes = layout_.bytes;
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8 + 64);
