@@ -105,9 +105,9 @@ class Writer {
     patches_.push_back({first, last, text_.size(), text.size(), patches_.size()});
     text_.append(text);
   }
-  // A patch whose text is what was appended to text_ since `mark`.
-  void add_appended(std::size_t first, std::size_t last, std::size_t mark) {
-    patches_.push_back({first, last, mark, text_.size() - mark, patches_.size()});
+  // A patch whose text is text_[mark, end), appended through an Appender.
+  void add_appended(std::size_t first, std::size_t last, std::size_t mark, std::size_t end) {
+    patches_.push_back({first, last, mark, end - mark, patches_.size()});
   }
   // One line (without its end) appended to a section, made when the file has none.
   void append_to_section(Section section, const std::string& line) {
@@ -350,7 +350,7 @@ class Writer {
     return true;
   }
 
-  void append_line(std::string& out, LineArray a, std::size_t j) const {
+  void append_line(Appender& out, LineArray a, std::size_t j) const {
     switch (a) {
       case LineArray::Breaks:
         append_break(out, after_.Breaks.data[j], j, context_);
@@ -393,18 +393,25 @@ class Writer {
             : element_lines(layout_, section, candidates(a), n_old, before_.FormatVersion, reader_);
     const std::size_t old_end = n_old - suffix, new_end = n_new - suffix;
     std::size_t i = prefix, j = prefix;
-    for (; i < old_end && j < new_end; ++i, ++j) {
-      if (!rewrite_elements_ && same(a, i, j)) continue;
-      const std::size_t mark = text_.size();
-      append_line(text_, a, j);
-      add_appended(lines[i].first, lines[i].end, mark);
+    {
+      // One appender for all the rewritten lines: room is made in steps, not line by line.
+      Appender out(text_);
+      for (; i < old_end && j < new_end; ++i, ++j) {
+        if (!rewrite_elements_ && same(a, i, j)) continue;
+        const std::size_t mark = out.size();
+        append_line(out, a, j);
+        add_appended(lines[i].first, lines[i].end, mark, out.size());
+      }
     }
     for (; i < old_end; ++i) remove(lines[i]);
     if (j == new_end) return;
     std::string inserted;
-    for (; j < new_end; ++j) {
-      append_line(inserted, a, j);
-      inserted += layout_.eol;
+    {
+      Appender out(inserted);
+      for (; j < new_end; ++j) {
+        append_line(out, a, j);
+        out.put(layout_.eol);
+      }
     }
     if (old_end > prefix) {
       insert(lines[old_end - 1].next, std::move(inserted));

@@ -138,9 +138,8 @@ void check_one_line(StrView text, std::string_view field, int64_t index, bool co
   }
 }
 
-void append_hit_object(std::string& text, const EditableBeatmap& map, std::size_t index,
+void append_hit_object(Appender& out, const EditableBeatmap& map, std::size_t index,
                        const LineContext& context) {
-  Appender out(text);
   const HitObject& o = map.hit_objects[index];
   const ObjectKind kind = kind_of(o);
   if (kind == ObjectKind::None)
@@ -181,9 +180,8 @@ void append_hit_object(std::string& text, const EditableBeatmap& map, std::size_
   }
 }
 
-void append_timing_point(std::string& text, const TimingPoint& p, std::size_t index,
+void append_timing_point(Appender& out, const TimingPoint& p, std::size_t index,
                          const LineContext& context) {
-  Appender out(text);
   append_time(out, p.Time, context, "TimingPoints.Time", index);
   out.put(',');
   if (std::isnan(p.BeatLength)) {
@@ -211,17 +209,15 @@ void append_timing_point(std::string& text, const TimingPoint& p, std::size_t in
   out.integer(p.Effects);
 }
 
-void append_break(std::string& text, const BreakPeriod& b, std::size_t index,
+void append_break(Appender& out, const BreakPeriod& b, std::size_t index,
                   const LineContext& context) {
-  Appender out(text);
   out.put("2,");
   append_time(out, b.StartTime, context, "Breaks.StartTime", index);
   out.put(',');
   append_time(out, b.EndTime, context, "Breaks.EndTime", index);
 }
 
-void append_colour(std::string& text, ComboColour colour, std::size_t index) {
-  Appender out(text);
+void append_colour(Appender& out, ComboColour colour, std::size_t index) {
   if (colour > 0xFFFFFFu) refuse("ComboColours", index, "has bits above 0x00RRGGBB");
   out.put("Combo");
   out.integer(static_cast<int64_t>(index % 8 + 1));  // the number does not pick the slot

@@ -36,6 +36,8 @@ class Appender {
     return out_.data() + at_;
   }
   void commit(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
+  // The length of the string with what was put so far.
+  std::size_t size() const { return at_; }
 
   void put(char c) {
     char* p = room(1);
