@@ -50,6 +50,22 @@ struct Patch {
   std::size_t order;
 };
 
+// What a write needs besides its result, kept for the next write on the same thread: the lines of
+// the source, the patches and their text come to a few times the map's size, and fresh pages for
+// them cost more than the writing itself. A thread keeps them at the size of the largest map it
+// wrote.
+struct Buffers {
+  SourceLayout layout;
+  std::vector<Patch> patches;
+  std::string text;
+  std::vector<SourceLine> candidates;
+};
+
+Buffers& buffers_of_this_thread() {
+  thread_local Buffers buffers;
+  return buffers;
+}
+
 // Sections whose array elements are one line each, with how their lines are written.
 enum class LineArray { Breaks, ComboColours, TimingPoints, HitObjects };
 
@@ -57,14 +73,20 @@ class Writer {
  public:
   Writer(const EditableBeatmap& expected, const Beatmap& before,
          std::span<const unsigned char> source, const EngineDescriptor& reader, bool canonical,
-         bool scratch)
+         bool scratch, Buffers& buffers)
       : map_(expected),
         after_(expected.record()),
         before_(before),
-        layout_(read_layout(source)),
+        layout_(buffers.layout),
         reader_(reader),
         context_(context_for(expected.fields.FormatVersion)),
-        scratch_(scratch) {
+        scratch_(scratch),
+        patches_(buffers.patches),
+        text_(buffers.text),
+        candidates_(buffers.candidates) {
+    read_layout(source, layout_);
+    patches_.clear();
+    text_.clear();
     const bool version_changed = before.FormatVersion != expected.fields.FormatVersion;
     rewrite_elements_ = canonical || version_changed || scratch;
     rewrite_settings_ = canonical || version_changed || scratch;
@@ -367,13 +389,13 @@ class Writer {
     }
   }
 
-  std::vector<SourceLine> candidates(LineArray a) const {
+  const std::vector<SourceLine>& candidates(LineArray a) {
     const auto& lines = layout_.content[static_cast<unsigned>(section_of(a))];
     if (a != LineArray::Breaks) return lines;
-    std::vector<SourceLine> breaks;
+    candidates_.clear();
     for (const SourceLine& l : lines)
-      if (is_break_line(layout_.text(l))) breaks.push_back(l);
-    return breaks;
+      if (is_break_line(layout_.text(l))) candidates_.push_back(l);
+    return candidates_;
   }
 
   void write_array(LineArray a) {
@@ -387,10 +409,17 @@ class Writer {
       if (prefix == n_old && prefix == n_new) return;
     }
     const Section section = section_of(a);
-    const std::vector<SourceLine> lines =
-        n_old == 0
-            ? std::vector<SourceLine>{}
-            : element_lines(layout_, section, candidates(a), n_old, before_.FormatVersion, reader_);
+    // The lines of the elements: every candidate line, unless the reader rejected some.
+    std::vector<SourceLine> kept;
+    const std::vector<SourceLine>* element_lines_of = &kept;
+    if (n_old != 0) {
+      const std::vector<SourceLine>& all = candidates(a);
+      if (all.size() == n_old)
+        element_lines_of = &all;
+      else
+        kept = element_lines(layout_, section, all, n_old, before_.FormatVersion, reader_);
+    }
+    const std::vector<SourceLine>& lines = *element_lines_of;
     const std::size_t old_end = n_old - suffix, new_end = n_new - suffix;
     std::size_t i = prefix, j = prefix;
     {
@@ -431,14 +460,15 @@ class Writer {
   const EditableBeatmap& map_;
   Beatmap after_;
   const Beatmap& before_;
-  SourceLayout layout_;
+  SourceLayout& layout_;
   const EngineDescriptor& reader_;
   LineContext context_;
   bool scratch_;
   bool rewrite_elements_ = false;
   bool rewrite_settings_ = false;
-  std::vector<Patch> patches_;
-  std::string text_;
+  std::vector<Patch>& patches_;
+  std::string& text_;
+  std::vector<SourceLine>& candidates_;  // the break lines of [Events]
   NewSection pending_[kSectionCount + 1];
 };
 
@@ -468,8 +498,9 @@ std::string write(const EditableBeatmap& map, const EngineDescriptor& reader,
   writing::ReadBack empty;
   if (scratch) empty = writing::read_back(reader, {});
   const Beatmap& before = scratch ? empty.record : map.source_record();
-  std::string text =
-      writing::Writer(expected, before, source, reader, options.canonical, scratch).run();
+  std::string text = writing::Writer(expected, before, source, reader, options.canonical, scratch,
+                                     writing::buffers_of_this_thread())
+                         .run();
 
   const auto bytes = std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   const Beatmap back = writing::read_back_in_scratch(reader, bytes);

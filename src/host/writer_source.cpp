@@ -14,9 +14,12 @@ const SectionRun* SourceLayout::last_run(Section section) const {
   return nullptr;
 }
 
-SourceLayout read_layout(std::span<const unsigned char> bytes) {
-  SourceLayout layout;
+void read_layout(std::span<const unsigned char> bytes, SourceLayout& layout) {
   layout.bytes = bytes;
+  layout.eol = "\n";
+  layout.version_line.reset();
+  layout.runs.clear();
+  for (auto& lines : layout.content) lines.clear();
   const unsigned char* const base = bytes.data();
   const unsigned char* const last = base + bytes.size();
   const unsigned char* p = skip_byte_order_mark(base, last);
@@ -62,7 +65,6 @@ SourceLayout read_layout(std::span<const unsigned char> bytes) {
     }
     p = line.next;
   }
-  return layout;
 }
 
 std::optional<std::string_view> event_type_word(std::string_view line) {
