@@ -20,24 +20,28 @@ constexpr float kPositionLimit = 131072.0f;
 }
 
 // A time as the line holds it: the offset taken back off, and the reader's sum giving the value.
-void append_time(Appender& out, double time, const LineContext& context, std::string_view field,
-                 std::size_t index) {
+double written_time(double time, const LineContext& context, std::string_view field,
+                    std::size_t index) {
   if (!std::isfinite(time)) refuse(field, index, "is not a finite time");
   const double written = time - context.offset;
   if (std::fabs(written) > kTimeLimit) refuse(field, index, "is beyond +-2147483647 ms");
   if (written + context.offset != time)
     refuse(field, index, "cannot be written exactly with the time offset of this format version");
-  out.real(written);
+  return written;
 }
 
-void append_position(Appender& out, float value, const LineContext& context, std::string_view field,
-                     std::size_t index) {
+void append_time(Appender& out, double time, const LineContext& context, std::string_view field,
+                 std::size_t index) {
+  out.real(written_time(time, context, field, index));
+}
+
+void check_position(float value, const LineContext& context, std::string_view field,
+                    std::size_t index) {
   if (!std::isfinite(value) || std::fabs(value) > kPositionLimit)
     refuse(field, index, "is not a position within +-131072");
   // Within the limit, a whole position converts to an integer and back unchanged.
   if (context.version < 128 && static_cast<float>(static_cast<int32_t>(value)) != value)
     refuse(field, index, "is fractional; format versions below 128 keep whole positions");
-  out.real(value);
 }
 
 void append_text(Appender& out, StrView text, std::string_view field, std::size_t index) {
@@ -102,10 +106,15 @@ void append_slider_tail(Appender& out, const EditableBeatmap& map, const HitObje
                    s.FirstSegment + next_segment);
       ++next_segment;
     }
-    out.put('|');
-    append_position(out, points[j].X, context, "ControlPoints.X", s.FirstPoint + j);
-    out.put(':');
-    append_position(out, points[j].Y, context, "ControlPoints.Y", s.FirstPoint + j);
+    // Checked first, then written in one go: a point is the bulk of a slider's line.
+    const ControlPoint& point = points[j];
+    check_position(point.X, context, "ControlPoints.X", s.FirstPoint + j);
+    check_position(point.Y, context, "ControlPoints.Y", s.FirstPoint + j);
+    char* p = out.room(2 * kNumberRoom + 2);
+    *p++ = '|';
+    p = put_float(p, point.X);
+    *p++ = ':';
+    out.commit(put_float(p, point.Y));
   }
   out.put(',');
   if (s.Slides < 1 || s.Slides > 9000) refuse("Sliders.Slides", si, "is not within 1 to 9000");
@@ -146,15 +155,20 @@ void append_hit_object(Appender& out, const EditableBeatmap& map, std::size_t in
     refuse("HitObjects.Type", index, "has none of the circle, slider, spinner and hold bits");
   if (o.Type == INT32_MIN) refuse("HitObjects.Type", index, "is below -2147483647");
   if (o.HitSound == INT32_MIN) refuse("HitObjects.HitSound", index, "is below -2147483647");
-  append_position(out, o.X, context, "HitObjects.X", index);
-  out.put(',');
-  append_position(out, o.Y, context, "HitObjects.Y", index);
-  out.put(',');
-  append_time(out, o.Time, context, "HitObjects.Time", index);
-  out.put(',');
-  out.integer(o.Type);
-  out.put(',');
-  out.integer(o.HitSound);
+  // The five leading fields, checked first and then written in one go.
+  check_position(o.X, context, "HitObjects.X", index);
+  check_position(o.Y, context, "HitObjects.Y", index);
+  const double time = written_time(o.Time, context, "HitObjects.Time", index);
+  char* p = out.room(5 * kNumberRoom + 4);
+  p = put_float(p, o.X);
+  *p++ = ',';
+  p = put_float(p, o.Y);
+  *p++ = ',';
+  p = put_double(p, time);
+  *p++ = ',';
+  p = put_integer(p, o.Type);
+  *p++ = ',';
+  out.commit(put_integer(p, o.HitSound));
   switch (kind) {
     case ObjectKind::Circle:
       if (o.HitSample.length != 0) {
