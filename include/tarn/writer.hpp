@@ -24,7 +24,10 @@
 // format would clamp) throws WriteError naming the element and field, and nothing is returned.
 //
 // Cost: an unedited copy is returned as is; otherwise one pass to find the lines of the changed
-// arrays, the new lines, and one parse of the result to check it.
+// arrays, the new lines, and one parse of the result to check it. The check parses into the
+// calling thread's scratch arrays (those of the owning parses), and the source's lines and the new
+// lines are kept in memory the thread keeps for its next write (a few times the size of the
+// largest map it wrote): a thread that writes many maps does not pay for fresh pages each time.
 #pragma once
 
 #include <cstdint>

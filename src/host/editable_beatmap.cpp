@@ -194,6 +194,28 @@ void EditableBeatmap::normalize() {
         value = static_cast<double>(static_cast<float>(value));
     }
   });
+  // Pools already in hit-object order with nothing left over (a copy of a parse result, and any
+  // edit that leaves the sliders alone) are what the rebuild below would give: they are kept.
+  bool pools_in_order = true;
+  {
+    std::size_t next_slider = 0, next_point = 0, next_segment = 0;
+    for (const HitObject& o : hit_objects) {
+      if (kind_of(o) != ObjectKind::Slider) continue;
+      if (o.SliderIndex < 0 || static_cast<std::size_t>(o.SliderIndex) != next_slider) {
+        pools_in_order = false;
+        break;
+      }
+      const Slider& s = sliders[next_slider++];
+      if (s.FirstPoint != next_point || s.FirstSegment != next_segment) {
+        pools_in_order = false;
+        break;
+      }
+      next_point += s.PointCount;
+      next_segment += s.SegmentCount;
+    }
+    pools_in_order = pools_in_order && next_slider == sliders.size() &&
+                     next_point == control_points.size() && next_segment == path_segments.size();
+  }
   std::vector<Slider> new_sliders;
   std::vector<ControlPoint> new_points;
   std::vector<PathSegment> new_segments;
@@ -213,6 +235,12 @@ void EditableBeatmap::normalize() {
         o.SliderIndex = -1;
         break;
       case ObjectKind::Slider: {
+        if (pools_in_order) {
+          o.EndTime = 0.0;
+          o.NewCombo = starts_combo;
+          o.ComboOffset = combo_offset;
+          break;
+        }
         if (o.SliderIndex < 0 || static_cast<std::size_t>(o.SliderIndex) >= sliders.size())
           throw WriteError("HitObjects.SliderIndex", static_cast<int64_t>(i),
                            "names no slider of Sliders");
@@ -254,9 +282,11 @@ void EditableBeatmap::normalize() {
     }
     previous_spinner = kind == ObjectKind::Spinner;
   }
-  sliders = std::move(new_sliders);
-  control_points = std::move(new_points);
-  path_segments = std::move(new_segments);
+  if (!pools_in_order) {
+    sliders = std::move(new_sliders);
+    control_points = std::move(new_points);
+    path_segments = std::move(new_segments);
+  }
   for (BreakPeriod& b : breaks) b.EndTime = b.EndTime > b.StartTime ? b.EndTime : b.StartTime;
 }
 

@@ -43,9 +43,11 @@ bool same_element(const Element& a, const Element& b,
     if constexpr (std::is_same_v<typename Array::Element, Element>) {
       if constexpr (Array::kind == FieldKind::Record) {
         Array::visit_elements([&](auto field) {
+          // The names are looked at only for a field that differs.
+          if (!same || same_value(field.of(a), field.of(b))) return;
           for (const std::string_view name : skip)
             if (field.name == name) return;
-          same = same && same_value(field.of(a), field.of(b));
+          same = false;
         });
       } else {
         same = same_value(a, b);

@@ -50,6 +50,22 @@ struct Patch {
   std::size_t order;
 };
 
+// What a write needs besides its result, kept for the next write on the same thread: the lines of
+// the source, the patches and their text come to a few times the map's size, and fresh pages for
+// them cost more than the writing itself. A thread keeps them at the size of the largest map it
+// wrote.
+struct Buffers {
+  SourceLayout layout;
+  std::vector<Patch> patches;
+  std::string text;
+  std::vector<SourceLine> candidates;
+};
+
+Buffers& buffers_of_this_thread() {
+  thread_local Buffers buffers;
+  return buffers;
+}
+
 // Sections whose array elements are one line each, with how their lines are written.
 enum class LineArray { Breaks, ComboColours, TimingPoints, HitObjects };
 
@@ -57,14 +73,20 @@ class Writer {
  public:
   Writer(const EditableBeatmap& expected, const Beatmap& before,
          std::span<const unsigned char> source, const EngineDescriptor& reader, bool canonical,
-         bool scratch)
+         bool scratch, Buffers& buffers)
       : map_(expected),
         after_(expected.record()),
         before_(before),
-        layout_(read_layout(source)),
+        layout_(buffers.layout),
         reader_(reader),
         context_(context_for(expected.fields.FormatVersion)),
-        scratch_(scratch) {
+        scratch_(scratch),
+        patches_(buffers.patches),
+        text_(buffers.text),
+        candidates_(buffers.candidates) {
+    read_layout(source, layout_);
+    patches_.clear();
+    text_.clear();
     const bool version_changed = before.FormatVersion != expected.fields.FormatVersion;
     rewrite_elements_ = canonical || version_changed || scratch;
     rewrite_settings_ = canonical || version_changed || scratch;
@@ -105,9 +127,9 @@ class Writer {
     patches_.push_back({first, last, text_.size(), text.size(), patches_.size()});
     text_.append(text);
   }
-  // A patch whose text is what was appended to text_ since `mark`.
-  void add_appended(std::size_t first, std::size_t last, std::size_t mark) {
-    patches_.push_back({first, last, mark, text_.size() - mark, patches_.size()});
+  // A patch whose text is text_[mark, end), appended through an Appender.
+  void add_appended(std::size_t first, std::size_t last, std::size_t mark, std::size_t end) {
+    patches_.push_back({first, last, mark, end - mark, patches_.size()});
   }
   // One line (without its end) appended to a section, made when the file has none.
   void append_to_section(Section section, const std::string& line) {
@@ -141,12 +163,15 @@ class Writer {
   }
 
   std::string assemble() {
-    std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
+    const auto before = [](const Patch& a, const Patch& b) {
       if (a.first != b.first) return a.first < b.first;
       const bool a_insert = a.first == a.last, b_insert = b.first == b.last;
       if (a_insert != b_insert) return a_insert;
       return a.order < b.order;
-    });
+    };
+    // Patches are made section by section in file order, so they are mostly in order already.
+    if (!std::is_sorted(patches_.begin(), patches_.end(), before))
+      std::stable_sort(patches_.begin(), patches_.end(), before);
     const auto bytes = layout_.bytes;
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8 + 64);
@@ -347,7 +372,7 @@ class Writer {
     return true;
   }
 
-  void append_line(std::string& out, LineArray a, std::size_t j) const {
+  void append_line(Appender& out, LineArray a, std::size_t j) const {
     switch (a) {
       case LineArray::Breaks:
         append_break(out, after_.Breaks.data[j], j, context_);
@@ -364,13 +389,13 @@ class Writer {
     }
   }
 
-  std::vector<SourceLine> candidates(LineArray a) const {
+  const std::vector<SourceLine>& candidates(LineArray a) {
     const auto& lines = layout_.content[static_cast<unsigned>(section_of(a))];
     if (a != LineArray::Breaks) return lines;
-    std::vector<SourceLine> breaks;
+    candidates_.clear();
     for (const SourceLine& l : lines)
-      if (is_break_line(layout_.text(l))) breaks.push_back(l);
-    return breaks;
+      if (is_break_line(layout_.text(l))) candidates_.push_back(l);
+    return candidates_;
   }
 
   void write_array(LineArray a) {
@@ -384,24 +409,38 @@ class Writer {
       if (prefix == n_old && prefix == n_new) return;
     }
     const Section section = section_of(a);
-    const std::vector<SourceLine> lines =
-        n_old == 0
-            ? std::vector<SourceLine>{}
-            : element_lines(layout_, section, candidates(a), n_old, before_.FormatVersion, reader_);
+    // The lines of the elements: every candidate line, unless the reader rejected some.
+    std::vector<SourceLine> kept;
+    const std::vector<SourceLine>* element_lines_of = &kept;
+    if (n_old != 0) {
+      const std::vector<SourceLine>& all = candidates(a);
+      if (all.size() == n_old)
+        element_lines_of = &all;
+      else
+        kept = element_lines(layout_, section, all, n_old, before_.FormatVersion, reader_);
+    }
+    const std::vector<SourceLine>& lines = *element_lines_of;
     const std::size_t old_end = n_old - suffix, new_end = n_new - suffix;
     std::size_t i = prefix, j = prefix;
-    for (; i < old_end && j < new_end; ++i, ++j) {
-      if (!rewrite_elements_ && same(a, i, j)) continue;
-      const std::size_t mark = text_.size();
-      append_line(text_, a, j);
-      add_appended(lines[i].first, lines[i].end, mark);
+    {
+      // One appender for all the rewritten lines: room is made in steps, not line by line.
+      Appender out(text_);
+      for (; i < old_end && j < new_end; ++i, ++j) {
+        if (!rewrite_elements_ && same(a, i, j)) continue;
+        const std::size_t mark = out.size();
+        append_line(out, a, j);
+        add_appended(lines[i].first, lines[i].end, mark, out.size());
+      }
     }
     for (; i < old_end; ++i) remove(lines[i]);
     if (j == new_end) return;
     std::string inserted;
-    for (; j < new_end; ++j) {
-      append_line(inserted, a, j);
-      inserted += layout_.eol;
+    {
+      Appender out(inserted);
+      for (; j < new_end; ++j) {
+        append_line(out, a, j);
+        out.put(layout_.eol);
+      }
     }
     if (old_end > prefix) {
       insert(lines[old_end - 1].next, std::move(inserted));
@@ -421,14 +460,15 @@ class Writer {
   const EditableBeatmap& map_;
   Beatmap after_;
   const Beatmap& before_;
-  SourceLayout layout_;
+  SourceLayout& layout_;
   const EngineDescriptor& reader_;
   LineContext context_;
   bool scratch_;
   bool rewrite_elements_ = false;
   bool rewrite_settings_ = false;
-  std::vector<Patch> patches_;
-  std::string text_;
+  std::vector<Patch>& patches_;
+  std::string& text_;
+  std::vector<SourceLine>& candidates_;  // the break lines of [Events]
   NewSection pending_[kSectionCount + 1];
 };
 
@@ -458,12 +498,13 @@ std::string write(const EditableBeatmap& map, const EngineDescriptor& reader,
   writing::ReadBack empty;
   if (scratch) empty = writing::read_back(reader, {});
   const Beatmap& before = scratch ? empty.record : map.source_record();
-  std::string text =
-      writing::Writer(expected, before, source, reader, options.canonical, scratch).run();
+  std::string text = writing::Writer(expected, before, source, reader, options.canonical, scratch,
+                                     writing::buffers_of_this_thread())
+                         .run();
 
   const auto bytes = std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  const writing::ReadBack back = writing::read_back(reader, bytes);
-  if (const auto d = writing::first_difference(back.record, after))
+  const Beatmap back = writing::read_back_in_scratch(reader, bytes);
+  if (const auto d = writing::first_difference(back, after))
     throw WriteError(d->field, d->index,
                      d->count ? "cannot be written as a line the reader keeps"
                               : "cannot be written so that it reads back the same (the format "

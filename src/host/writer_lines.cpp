@@ -20,44 +20,49 @@ constexpr float kPositionLimit = 131072.0f;
 }
 
 // A time as the line holds it: the offset taken back off, and the reader's sum giving the value.
-void append_time(std::string& out, double time, const LineContext& context, std::string_view field,
-                 std::size_t index) {
+double written_time(double time, const LineContext& context, std::string_view field,
+                    std::size_t index) {
   if (!std::isfinite(time)) refuse(field, index, "is not a finite time");
   const double written = time - context.offset;
   if (std::fabs(written) > kTimeLimit) refuse(field, index, "is beyond +-2147483647 ms");
   if (written + context.offset != time)
     refuse(field, index, "cannot be written exactly with the time offset of this format version");
-  append_double(out, written);
+  return written;
 }
 
-void append_position(std::string& out, float value, const LineContext& context,
-                     std::string_view field, std::size_t index) {
+void append_time(Appender& out, double time, const LineContext& context, std::string_view field,
+                 std::size_t index) {
+  out.real(written_time(time, context, field, index));
+}
+
+void check_position(float value, const LineContext& context, std::string_view field,
+                    std::size_t index) {
   if (!std::isfinite(value) || std::fabs(value) > kPositionLimit)
     refuse(field, index, "is not a position within +-131072");
-  if (context.version < 128 && std::trunc(value) != value)
+  // Within the limit, a whole position converts to an integer and back unchanged.
+  if (context.version < 128 && static_cast<float>(static_cast<int32_t>(value)) != value)
     refuse(field, index, "is fractional; format versions below 128 keep whole positions");
-  append_float(out, value);
 }
 
-void append_text(std::string& out, StrView text, std::string_view field, std::size_t index) {
+void append_text(Appender& out, StrView text, std::string_view field, std::size_t index) {
   check_one_line(text, field, static_cast<int64_t>(index), true);
-  out.append(tarn::text(text));
+  out.put(tarn::text(text));
 }
 
 bool is_curve_letter(uint8_t c) { return c == 'B' || c == 'C' || c == 'L' || c == 'P'; }
 
-void append_curve(std::string& out, uint8_t letter, bool has_degree, uint32_t degree,
+void append_curve(Appender& out, uint8_t letter, bool has_degree, uint32_t degree,
                   std::string_view field, std::size_t index) {
   if (!is_curve_letter(letter)) refuse(field, index, "is not one of the curve letters B, C, L, P");
-  out.push_back(static_cast<char>(letter));
+  out.put(static_cast<char>(letter));
   if (has_degree) {
     if (letter != 'B' || degree < 1 || degree > 2147483647u)
       refuse(field, index, "has a degree, which only a B curve of degree 1 or more can have");
-    append_integer(out, degree);
+    out.integer(degree);
   }
 }
 
-void append_slider_tail(std::string& out, const EditableBeatmap& map, const HitObject& object,
+void append_slider_tail(Appender& out, const EditableBeatmap& map, const HitObject& object,
                         std::size_t index, const LineContext& context) {
   if (object.SliderIndex < 0 || static_cast<std::size_t>(object.SliderIndex) >= map.sliders.size())
     refuse("HitObjects.SliderIndex", index, "names no slider of Sliders");
@@ -96,30 +101,35 @@ void append_slider_tail(std::string& out, const EditableBeatmap& map, const HitO
   for (std::size_t j = 0; j < points.size(); ++j) {
     if (next_segment < segments.size() && segments[next_segment].FirstPoint == j) {
       const PathSegment& g = segments[next_segment];
-      out.push_back('|');
+      out.put('|');
       append_curve(out, g.Type, g.HasDegree != 0, g.Degree, "PathSegments.Type",
                    s.FirstSegment + next_segment);
       ++next_segment;
     }
-    out.push_back('|');
-    append_position(out, points[j].X, context, "ControlPoints.X", s.FirstPoint + j);
-    out.push_back(':');
-    append_position(out, points[j].Y, context, "ControlPoints.Y", s.FirstPoint + j);
+    // Checked first, then written in one go: a point is the bulk of a slider's line.
+    const ControlPoint& point = points[j];
+    check_position(point.X, context, "ControlPoints.X", s.FirstPoint + j);
+    check_position(point.Y, context, "ControlPoints.Y", s.FirstPoint + j);
+    char* p = out.room(2 * kNumberRoom + 2);
+    *p++ = '|';
+    p = put_float(p, point.X);
+    *p++ = ':';
+    out.commit(put_float(p, point.Y));
   }
-  out.push_back(',');
+  out.put(',');
   if (s.Slides < 1 || s.Slides > 9000) refuse("Sliders.Slides", si, "is not within 1 to 9000");
-  append_integer(out, s.Slides);
-  out.push_back(',');
+  out.integer(s.Slides);
+  out.put(',');
   if (!(s.Length >= 0.0 && s.Length <= 131072.0))
     refuse("Sliders.Length", si, "is not a length within 0 to 131072");
-  append_double(out, s.Length);
+  out.real(s.Length);
   const StrView tail[] = {s.EdgeSounds, s.EdgeSets, object.HitSample};
   const std::string_view names[] = {"Sliders.EdgeSounds", "Sliders.EdgeSets",
                                     "HitObjects.HitSample"};
   std::size_t used = 3;
   while (used > 0 && tail[used - 1].length == 0) --used;
   for (std::size_t k = 0; k < used; ++k) {
-    out.push_back(',');
+    out.put(',');
     append_text(out, tail[k], names[k], k == 2 ? index : si);
   }
 }
@@ -130,13 +140,14 @@ LineContext context_for(int32_t version) { return {version, version <= 4 ? 24.0 
 
 void check_one_line(StrView text, std::string_view field, int64_t index, bool comma_ends_it) {
   for (const char c : tarn::text(text)) {
+    if (c > ',') continue;  // every byte these tests look for is ',' or below
     if (c == '\r' || c == '\n') throw WriteError(std::string(field), index, "holds a line break");
     if (comma_ends_it && c == ',')
       throw WriteError(std::string(field), index, "holds a comma, which ends the field");
   }
 }
 
-void append_hit_object(std::string& out, const EditableBeatmap& map, std::size_t index,
+void append_hit_object(Appender& out, const EditableBeatmap& map, std::size_t index,
                        const LineContext& context) {
   const HitObject& o = map.hit_objects[index];
   const ObjectKind kind = kind_of(o);
@@ -144,32 +155,37 @@ void append_hit_object(std::string& out, const EditableBeatmap& map, std::size_t
     refuse("HitObjects.Type", index, "has none of the circle, slider, spinner and hold bits");
   if (o.Type == INT32_MIN) refuse("HitObjects.Type", index, "is below -2147483647");
   if (o.HitSound == INT32_MIN) refuse("HitObjects.HitSound", index, "is below -2147483647");
-  append_position(out, o.X, context, "HitObjects.X", index);
-  out.push_back(',');
-  append_position(out, o.Y, context, "HitObjects.Y", index);
-  out.push_back(',');
-  append_time(out, o.Time, context, "HitObjects.Time", index);
-  out.push_back(',');
-  append_integer(out, o.Type);
-  out.push_back(',');
-  append_integer(out, o.HitSound);
+  // The five leading fields, checked first and then written in one go.
+  check_position(o.X, context, "HitObjects.X", index);
+  check_position(o.Y, context, "HitObjects.Y", index);
+  const double time = written_time(o.Time, context, "HitObjects.Time", index);
+  char* p = out.room(5 * kNumberRoom + 4);
+  p = put_float(p, o.X);
+  *p++ = ',';
+  p = put_float(p, o.Y);
+  *p++ = ',';
+  p = put_double(p, time);
+  *p++ = ',';
+  p = put_integer(p, o.Type);
+  *p++ = ',';
+  out.commit(put_integer(p, o.HitSound));
   switch (kind) {
     case ObjectKind::Circle:
       if (o.HitSample.length != 0) {
-        out.push_back(',');
+        out.put(',');
         append_text(out, o.HitSample, "HitObjects.HitSample", index);
       }
       break;
     case ObjectKind::Slider:
-      out.push_back(',');
+      out.put(',');
       append_slider_tail(out, map, o, index, context);
       break;
     case ObjectKind::Spinner:
     case ObjectKind::Hold:
-      out.push_back(',');
+      out.put(',');
       append_time(out, o.EndTime, context, "HitObjects.EndTime", index);
       if (o.HitSample.length != 0) {
-        out.push_back(kind == ObjectKind::Hold ? ':' : ',');
+        out.put(kind == ObjectKind::Hold ? ':' : ',');
         append_text(out, o.HitSample, "HitObjects.HitSample", index);
       }
       break;
@@ -178,53 +194,53 @@ void append_hit_object(std::string& out, const EditableBeatmap& map, std::size_t
   }
 }
 
-void append_timing_point(std::string& out, const TimingPoint& p, std::size_t index,
+void append_timing_point(Appender& out, const TimingPoint& p, std::size_t index,
                          const LineContext& context) {
   append_time(out, p.Time, context, "TimingPoints.Time", index);
-  out.push_back(',');
+  out.put(',');
   if (std::isnan(p.BeatLength)) {
     if (p.Uninherited) refuse("TimingPoints.BeatLength", index, "is NaN on an uninherited point");
-    out.append("nan");
+    out.put("nan");
   } else {
     if (!(std::fabs(p.BeatLength) <= kTimeLimit))
       refuse("TimingPoints.BeatLength", index, "is beyond +-2147483647");
-    append_double(out, p.BeatLength);
+    out.real(p.BeatLength);
   }
-  out.push_back(',');
+  out.put(',');
   if (p.Meter < 0) refuse("TimingPoints.Meter", index, "is negative");
-  append_integer(out, p.Meter);
+  out.integer(p.Meter);
   const int32_t columns[] = {p.SampleSet, p.SampleIndex, p.Volume};
   const std::string_view names[] = {"TimingPoints.SampleSet", "TimingPoints.SampleIndex",
                                     "TimingPoints.Volume"};
   for (std::size_t k = 0; k < 3; ++k) {
     if (columns[k] == INT32_MIN) refuse(names[k], index, "is below -2147483647");
-    out.push_back(',');
-    append_integer(out, columns[k]);
+    out.put(',');
+    out.integer(columns[k]);
   }
   if (p.SampleSet < 0 || p.SampleSet > 3) refuse(names[0], index, "is not within 0 to 3");
-  out.append(p.Uninherited ? ",1," : ",0,");
+  out.put(p.Uninherited ? ",1," : ",0,");
   if (p.Effects == INT32_MIN) refuse("TimingPoints.Effects", index, "is below -2147483647");
-  append_integer(out, p.Effects);
+  out.integer(p.Effects);
 }
 
-void append_break(std::string& out, const BreakPeriod& b, std::size_t index,
+void append_break(Appender& out, const BreakPeriod& b, std::size_t index,
                   const LineContext& context) {
-  out.append("2,");
+  out.put("2,");
   append_time(out, b.StartTime, context, "Breaks.StartTime", index);
-  out.push_back(',');
+  out.put(',');
   append_time(out, b.EndTime, context, "Breaks.EndTime", index);
 }
 
-void append_colour(std::string& out, ComboColour colour, std::size_t index) {
+void append_colour(Appender& out, ComboColour colour, std::size_t index) {
   if (colour > 0xFFFFFFu) refuse("ComboColours", index, "has bits above 0x00RRGGBB");
-  out.append("Combo");
-  append_integer(out, static_cast<int64_t>(index % 8 + 1));  // the number does not pick the slot
-  out.append(" : ");
-  append_integer(out, colour >> 16);
-  out.push_back(',');
-  append_integer(out, (colour >> 8) & 0xFF);
-  out.push_back(',');
-  append_integer(out, colour & 0xFF);
+  out.put("Combo");
+  out.integer(static_cast<int64_t>(index % 8 + 1));  // the number does not pick the slot
+  out.put(" : ");
+  out.integer(colour >> 16);
+  out.put(',');
+  out.integer((colour >> 8) & 0xFF);
+  out.put(',');
+  out.integer(colour & 0xFF);
 }
 
 void append_velocity_presets(std::string& out, const EditableBeatmap& map) {

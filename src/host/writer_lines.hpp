@@ -11,6 +11,7 @@
 
 #include "tarn/editable.hpp"
 #include "tarn/engine.h"
+#include "writer_numbers.hpp"
 
 namespace tarn::writing {
 
@@ -21,13 +22,13 @@ struct LineContext {
 
 LineContext context_for(int32_t version);
 
-void append_hit_object(std::string& out, const EditableBeatmap& map, std::size_t index,
+void append_hit_object(Appender& out, const EditableBeatmap& map, std::size_t index,
                        const LineContext& context);
-void append_timing_point(std::string& out, const TimingPoint& point, std::size_t index,
+void append_timing_point(Appender& out, const TimingPoint& point, std::size_t index,
                          const LineContext& context);
-void append_break(std::string& out, const BreakPeriod& period, std::size_t index,
+void append_break(Appender& out, const BreakPeriod& period, std::size_t index,
                   const LineContext& context);
-void append_colour(std::string& out, ComboColour colour, std::size_t index);
+void append_colour(Appender& out, ComboColour colour, std::size_t index);
 // The value of VelocityPresets ("0.75,1,1.5").
 void append_velocity_presets(std::string& out, const EditableBeatmap& map);
 

@@ -6,6 +6,7 @@
 #include "array_layout.hpp"
 #include "tarn/capacity.hpp"
 #include "tarn/parsed_beatmap.hpp"
+#include "thread_scratch.hpp"
 
 namespace tarn::writing {
 
@@ -21,6 +22,16 @@ ReadBack read_back(const EngineDescriptor& reader, std::span<const unsigned char
   reader.parse(text.data(), text.size(), &out.record,
                ParseAllSections | ContinuePastUnknownSections, 0);
   return out;
+}
+
+Beatmap read_back_in_scratch(const EngineDescriptor& reader, std::span<const unsigned char> text) {
+  ScratchArrays* scratch = scratch::of_this_thread();
+  if (scratch == nullptr) return read_back(reader, text).record;
+  Beatmap r;
+  // The backend only picks the sizing walk for long inputs; both walks give the same sizes.
+  scratch->prepare(text, default_record(), Backend::Avx2, r);
+  reader.parse(text.data(), text.size(), &r, ParseAllSections | ContinuePastUnknownSections, 0);
+  return r;
 }
 
 uint64_t stored_from_lines(const EngineDescriptor& reader, int32_t version, Section section,

@@ -22,6 +22,11 @@ struct ReadBack {
 // Parses text with every section requested and the host defaults (tarn::default_record()).
 ReadBack read_back(const EngineDescriptor& reader, std::span<const unsigned char> text);
 
+// The same into the calling thread's scratch arrays (those the owning parses go through), which
+// are already backed by pages and need no sizing pass: the record's arrays are valid only until
+// the next parse on this thread, so it is for a check made at once, never kept.
+Beatmap read_back_in_scratch(const EngineDescriptor& reader, std::span<const unsigned char> text);
+
 // The elements one array receives from these lines read as the body of `section` in a file of
 // `version`.
 uint64_t stored_from_lines(const EngineDescriptor& reader, int32_t version, Section section,

@@ -14,9 +14,12 @@ const SectionRun* SourceLayout::last_run(Section section) const {
   return nullptr;
 }
 
-SourceLayout read_layout(std::span<const unsigned char> bytes) {
-  SourceLayout layout;
+void read_layout(std::span<const unsigned char> bytes, SourceLayout& layout) {
   layout.bytes = bytes;
+  layout.eol = "\n";
+  layout.version_line.reset();
+  layout.runs.clear();
+  for (auto& lines : layout.content) lines.clear();
   const unsigned char* const base = bytes.data();
   const unsigned char* const last = base + bytes.size();
   const unsigned char* p = skip_byte_order_mark(base, last);
@@ -24,13 +27,23 @@ SourceLayout read_layout(std::span<const unsigned char> bytes) {
   layout.preamble_end = bytes.size();
   bool eol_known = false;
   SectionRun* run = nullptr;
+  // The next CR and LF are kept between lines: a file that uses only one of them costs one search
+  // for the other, not one per line.
+  const auto find = [last](const unsigned char* from, unsigned char byte) {
+    const void* hit =
+        from < last ? std::memchr(from, byte, static_cast<std::size_t>(last - from)) : nullptr;
+    return hit ? static_cast<const unsigned char*>(hit) : last;
+  };
+  const unsigned char* next_cr = find(p, '\r');
+  const unsigned char* next_lf = find(p, '\n');
   while (p < last) {
     if (is_line_end(*p)) {
       ++p;
       continue;
     }
-    const unsigned char* e = p;
-    while (e != last && !is_line_end(*e)) ++e;
+    if (next_cr < p) next_cr = find(p, '\r');
+    if (next_lf < p) next_lf = find(p, '\n');
+    const unsigned char* e = next_cr < next_lf ? next_cr : next_lf;
     const ScannedLine line = classify_line_bytes(p, e, last);
     const SourceLine at{static_cast<std::size_t>(p - base), static_cast<std::size_t>(e - base),
                         static_cast<std::size_t>(line.next - base)};
@@ -52,7 +65,6 @@ SourceLayout read_layout(std::span<const unsigned char> bytes) {
     }
     p = line.next;
   }
-  return layout;
 }
 
 std::optional<std::string_view> event_type_word(std::string_view line) {

@@ -43,7 +43,8 @@ struct SourceLayout {
   const SectionRun* last_run(Section section) const;
 };
 
-SourceLayout read_layout(std::span<const unsigned char> bytes);
+// Fills layout with the lines of bytes (its vectors are cleared, their memory kept for the next).
+void read_layout(std::span<const unsigned char> bytes, SourceLayout& layout);
 
 // The type word of an [Events] line: the text before its first comma (none without a comma).
 std::optional<std::string_view> event_type_word(std::string_view line);
