@@ -32,27 +32,29 @@ class Polyline {
  public:
   explicit Polyline(std::vector<PathPoint>& out) : out_(out), first_(out.size()) {}
 
-  // The last point is kept here too, so that the repeat check and the running distance read no
-  // memory the vector's growth may move.
-  void add(Vec p) {
-    if (count_ > 0) {
-      if (last_.X == p.x && last_.Y == p.y) return;
-      if (count_ >= kMaxPathPoints) {
-        full_ = true;
-        return;
-      }
-      last_ = {p.x, p.y, last_.Distance + norm(Vec{p.x - last_.X, p.y - last_.Y})};
-    } else {
-      last_ = {p.x, p.y, 0.0};
-    }
-    out_.push_back(last_);
-    ++count_;
-  }
+  void add(Vec p) { add({&p, 1}); }
+  // The last point and the count live in locals for the run: the stores into `out` could alias
+  // the members, and reloading the running distance after every store would chain the points.
   void add(std::span<const Vec> points) {
+    if (full_) return;
+    PathPoint last = last_;
+    std::size_t count = count_;
     for (const Vec& p : points) {
-      if (full_) return;
-      add(p);
+      if (count > 0) {
+        if (last.X == p.x && last.Y == p.y) continue;
+        if (count >= kMaxPathPoints) {
+          full_ = true;
+          break;
+        }
+        last = {p.x, p.y, last.Distance + norm(Vec{p.x - last.X, p.y - last.Y})};
+      } else {
+        last = {p.x, p.y, 0.0};
+      }
+      out_.push_back(last);
+      ++count;
     }
+    last_ = last;
+    count_ = count;
   }
   bool full() const noexcept { return full_; }
   std::size_t first() const noexcept { return first_; }
@@ -254,14 +256,16 @@ void draw_catmull_rom(std::span<const Vec> v, Polyline& line) {
     const Vec p1 = v[i];
     const Vec p2 = v[i + 1];
     const Vec p3 = i + 2 < n ? v[i + 2] : 2.0 * v[n - 1] - v[n - 2];
+    Vec samples[kCatmullSamples];
     for (int k = 0; k < kCatmullSamples; ++k) {
       const double t = kCatmullPowers[k][0];
       const double t2 = kCatmullPowers[k][1];
       const double t3 = kCatmullPowers[k][2];
       // 0.5 (2 p1 + (p2 - p0) t + (2 p0 - 5 p1 + 4 p2 - p3) t^2 + (3 p1 - p0 - 3 p2 + p3) t^3)
-      line.add(0.5 * (2.0 * p1 + t * (p2 - p0) + t2 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) +
-                      t3 * (3.0 * p1 - p0 - 3.0 * p2 + p3)));
+      samples[k] = 0.5 * (2.0 * p1 + t * (p2 - p0) + t2 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) +
+                          t3 * (3.0 * p1 - p0 - 3.0 * p2 + p3));
     }
+    line.add(samples);
   }
   line.add(v[n - 1]);
 }
