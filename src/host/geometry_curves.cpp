@@ -32,24 +32,29 @@ class Polyline {
  public:
   explicit Polyline(std::vector<PathPoint>& out) : out_(out), first_(out.size()) {}
 
-  void add(Vec p) {
-    if (out_.size() > first_) {
-      const PathPoint& last = out_.back();
-      if (last.X == p.x && last.Y == p.y) return;
-      if (out_.size() - first_ >= kMaxPathPoints) {
-        full_ = true;
-        return;
-      }
-      out_.push_back({p.x, p.y, last.Distance + norm(Vec{p.x - last.X, p.y - last.Y})});
-    } else {
-      out_.push_back({p.x, p.y, 0.0});
-    }
-  }
+  void add(Vec p) { add({&p, 1}); }
+  // The last point and the count live in locals for the run: the stores into `out` could alias
+  // the members, and reloading the running distance after every store would chain the points.
   void add(std::span<const Vec> points) {
+    if (full_) return;
+    PathPoint last = last_;
+    std::size_t count = count_;
     for (const Vec& p : points) {
-      if (full_) return;
-      add(p);
+      if (count > 0) {
+        if (last.X == p.x && last.Y == p.y) continue;
+        if (count >= kMaxPathPoints) {
+          full_ = true;
+          break;
+        }
+        last = {p.x, p.y, last.Distance + norm(Vec{p.x - last.X, p.y - last.Y})};
+      } else {
+        last = {p.x, p.y, 0.0};
+      }
+      out_.push_back(last);
+      ++count;
     }
+    last_ = last;
+    count_ = count;
   }
   bool full() const noexcept { return full_; }
   std::size_t first() const noexcept { return first_; }
@@ -57,6 +62,8 @@ class Polyline {
  private:
   std::vector<PathPoint>& out_;
   std::size_t first_;
+  std::size_t count_ = 0;
+  PathPoint last_{};
   bool full_ = false;
 };
 
@@ -67,6 +74,43 @@ bool flat(std::span<const Vec> piece) noexcept {
     if (!(d.x * d.x + d.y * d.y <= limit)) return false;
   }
   return true;
+}
+
+// draw_bezier for a fixed small number of control points, the common case: the same splits and
+// the same arithmetic in the same order (so the same points), on a stack in local arrays the
+// compiler can keep unrolled.
+template <std::size_t N>
+void draw_bezier_fixed(const Vec* control, Polyline& line) {
+  constexpr std::size_t levels = kMaxSplitDepth + 2;
+  constexpr double limit = kFlatSecondDifference * kFlatSecondDifference;
+  Vec stack[levels][N];
+  uint8_t depths[levels];
+  for (std::size_t i = 0; i < N; ++i) stack[0][i] = control[i];
+  depths[0] = 0;
+  std::size_t count = 1;
+  while (count > 0 && !line.full()) {
+    Vec* const piece = stack[count - 1];
+    const uint8_t depth = depths[count - 1];
+    bool is_flat = true;
+    for (std::size_t i = 1; i + 1 < N; ++i) {
+      const Vec d = piece[i - 1] - 2.0 * piece[i] + piece[i + 1];
+      is_flat = is_flat && d.x * d.x + d.y * d.y <= limit;
+    }
+    if (depth >= kMaxSplitDepth || is_flat) {
+      line.add({piece, N});
+      --count;
+      continue;
+    }
+    Vec* const left = stack[count];
+    left[0] = piece[0];
+    for (std::size_t level = 1; level < N; ++level) {
+      for (std::size_t i = 0; i + level < N; ++i) piece[i] = midpoint(piece[i], piece[i + 1]);
+      left[level] = piece[0];
+    }
+    depths[count - 1] = static_cast<uint8_t>(depth + 1);
+    depths[count] = static_cast<uint8_t>(depth + 1);
+    ++count;
+  }
 }
 
 // One Bezier curve (no sharp corners inside), split in halves depth first, left before right, so
@@ -84,12 +128,26 @@ void draw_bezier(std::span<const Vec> control, Polyline& line, PathScratch& s, u
     line.add(control);
     return;
   }
+  switch (n) {
+    case 3:
+      return draw_bezier_fixed<3>(control.data(), line);
+    case 4:
+      return draw_bezier_fixed<4>(control.data(), line);
+    case 5:
+      return draw_bezier_fixed<5>(control.data(), line);
+    case 6:
+      return draw_bezier_fixed<6>(control.data(), line);
+    case 7:
+      return draw_bezier_fixed<7>(control.data(), line);
+    case 8:
+      return draw_bezier_fixed<8>(control.data(), line);
+    default:
+      break;
+  }
   constexpr std::size_t levels = kMaxSplitDepth + 2;
   if (s.pieces.size() < n * levels) s.pieces.resize(n * levels);
   if (s.depths.size() < levels) s.depths.resize(levels);
-  if (s.work.size() < n) s.work.resize(n);
   Vec* const stack = s.pieces.data();
-  Vec* const work = s.work.data();
   std::copy(control.begin(), control.end(), stack);
   s.depths[0] = 0;
   std::size_t count = 1;
@@ -101,16 +159,14 @@ void draw_bezier(std::span<const Vec> control, Polyline& line, PathScratch& s, u
       --count;
       continue;
     }
-    // de Casteljau at one half: the left half collects the first point of every level, the right
-    // half the last.
-    std::copy(piece, piece + n, work);
-    Vec* const right = piece;
+    // de Casteljau at one half, in place: level k overwrites points 0 .. n-1-k and leaves point
+    // n-1-k as the last of that level, so the piece turns into its right half while the left half
+    // collects the first point of every level.
     Vec* const left = piece + n;
-    left[0] = work[0];
+    left[0] = piece[0];
     for (std::size_t level = 1; level < n; ++level) {
-      for (std::size_t i = 0; i + level < n; ++i) work[i] = midpoint(work[i], work[i + 1]);
-      left[level] = work[0];
-      right[n - 1 - level] = work[n - 1 - level];
+      for (std::size_t i = 0; i + level < n; ++i) piece[i] = midpoint(piece[i], piece[i + 1]);
+      left[level] = piece[0];
     }
     s.depths[count - 1] = static_cast<uint8_t>(depth + 1);
     s.depths[count] = static_cast<uint8_t>(depth + 1);
@@ -173,6 +229,22 @@ bool draw_arc(Vec a, Vec b, Vec c, Polyline& line) {
   return true;
 }
 
+// t, t^2 and t^3 of every sample, t = k / kCatmullSamples, worked out once at compile time (IEEE
+// arithmetic rounds there exactly as at run time).
+struct CatmullPowers {
+  double values[kCatmullSamples][3];
+  constexpr CatmullPowers() : values{} {
+    for (int k = 0; k < kCatmullSamples; ++k) {
+      const double t = static_cast<double>(k) / kCatmullSamples;
+      values[k][0] = t;
+      values[k][1] = t * t;
+      values[k][2] = t * t * t;
+    }
+  }
+  constexpr const double* operator[](int k) const { return values[k]; }
+};
+constexpr CatmullPowers kCatmullPowers;
+
 void draw_catmull_rom(std::span<const Vec> v, Polyline& line) {
   const std::size_t n = v.size();
   if (n < 2) {
@@ -184,14 +256,16 @@ void draw_catmull_rom(std::span<const Vec> v, Polyline& line) {
     const Vec p1 = v[i];
     const Vec p2 = v[i + 1];
     const Vec p3 = i + 2 < n ? v[i + 2] : 2.0 * v[n - 1] - v[n - 2];
+    Vec samples[kCatmullSamples];
     for (int k = 0; k < kCatmullSamples; ++k) {
-      const double t = static_cast<double>(k) / kCatmullSamples;
-      const double t2 = t * t;
-      const double t3 = t2 * t;
+      const double t = kCatmullPowers[k][0];
+      const double t2 = kCatmullPowers[k][1];
+      const double t3 = kCatmullPowers[k][2];
       // 0.5 (2 p1 + (p2 - p0) t + (2 p0 - 5 p1 + 4 p2 - p3) t^2 + (3 p1 - p0 - 3 p2 + p3) t^3)
-      line.add(0.5 * (2.0 * p1 + t * (p2 - p0) + t2 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) +
-                      t3 * (3.0 * p1 - p0 - 3.0 * p2 + p3)));
+      samples[k] = 0.5 * (2.0 * p1 + t * (p2 - p0) + t2 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) +
+                          t3 * (3.0 * p1 - p0 - 3.0 * p2 + p3));
     }
+    line.add(samples);
   }
   line.add(v[n - 1]);
 }

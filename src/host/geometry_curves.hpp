@@ -21,7 +21,6 @@ struct PathScratch {
   std::vector<Vec> vertices;
   std::vector<Vec> pieces;  // Bezier pieces waiting to be split or drawn, the last on top
   std::vector<uint8_t> depths;
-  std::vector<Vec> work;
 };
 
 // The slider of `object` (which is a slider) as a polyline appended to `out`, fitted to its
