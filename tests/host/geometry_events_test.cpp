@@ -334,18 +334,21 @@ TEST(GeometryEvents, FlatFormsAgree) {
   compute_geometry(map, {objects, points, path_offsets, events, event_offsets});
   EXPECT_EQ(path_offsets, owned.path_offsets);
   EXPECT_EQ(event_offsets, owned.event_offsets);
-  EXPECT_EQ(0, std::memcmp(objects.data(), owned.objects.data(), 4 * sizeof(ObjectGeometry)));
-  EXPECT_EQ(
-      0, std::memcmp(points.data(), owned.path_points.data(), points.size() * sizeof(PathPoint)));
-  EXPECT_EQ(0,
-            std::memcmp(events.data(), owned.events.data(), events.size() * sizeof(ObjectEvent)));
+  // Byte for byte; an empty run (whose data may be null) is equal to any other.
+  const auto same_bytes = [](const void* a, const void* b, std::size_t bytes) {
+    return bytes == 0 || std::memcmp(a, b, bytes) == 0;
+  };
+  EXPECT_TRUE(same_bytes(objects.data(), owned.objects.data(), 4 * sizeof(ObjectGeometry)));
+  EXPECT_TRUE(
+      same_bytes(points.data(), owned.path_points.data(), points.size() * sizeof(PathPoint)));
+  EXPECT_TRUE(same_bytes(events.data(), owned.events.data(), events.size() * sizeof(ObjectEvent)));
 
   // Each slider's part of the flat arrays is its own path.
   for (std::size_t i = 1; i < 4; ++i) {
     const SliderPath one = slider_path(map, i);
     ASSERT_EQ(one.points.size(), owned.path_offsets[i + 1] - owned.path_offsets[i]);
-    EXPECT_EQ(0, std::memcmp(one.points.data(), owned.path_points.data() + owned.path_offsets[i],
-                             one.points.size() * sizeof(PathPoint)));
+    EXPECT_TRUE(same_bytes(one.points.data(), owned.path_points.data() + owned.path_offsets[i],
+                           one.points.size() * sizeof(PathPoint)));
   }
 
   // Room for one point too many is refused before anything is written.
