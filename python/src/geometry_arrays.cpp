@@ -21,17 +21,8 @@ const MapGeometry& geometry_of(py::handle self) {
   return result.geometry();
 }
 
-py::dtype structured(py::tuple names, py::tuple formats, py::tuple offsets, std::size_t itemsize) {
-  py::dict layout;
-  layout["names"] = names;
-  layout["formats"] = formats;
-  layout["offsets"] = offsets;
-  layout["itemsize"] = itemsize;
-  return py::dtype::from_args(layout);
-}
-
 const py::dtype& point_dtype() {
-  static auto* dtype = new py::dtype(structured(
+  static auto* dtype = new py::dtype(structured_dtype(
       py::make_tuple("X", "Y", "Distance"), py::make_tuple("<f8", "<f8", "<f8"),
       py::make_tuple(offsetof(PathPoint, X), offsetof(PathPoint, Y), offsetof(PathPoint, Distance)),
       sizeof(PathPoint)));
@@ -39,18 +30,18 @@ const py::dtype& point_dtype() {
 }
 
 const py::dtype& event_dtype() {
-  static auto* dtype =
-      new py::dtype(structured(py::make_tuple("Time", "X", "Y", "Span", "Kind"),
-                               py::make_tuple("<f8", "<f8", "<f8", "<i4", "u1"),
-                               py::make_tuple(offsetof(ObjectEvent, Time), offsetof(ObjectEvent, X),
-                                              offsetof(ObjectEvent, Y), offsetof(ObjectEvent, Span),
-                                              offsetof(ObjectEvent, Kind)),
-                               sizeof(ObjectEvent)));
+  static auto* dtype = new py::dtype(
+      structured_dtype(py::make_tuple("Time", "X", "Y", "Span", "Kind"),
+                       py::make_tuple("<f8", "<f8", "<f8", "<i4", "u1"),
+                       py::make_tuple(offsetof(ObjectEvent, Time), offsetof(ObjectEvent, X),
+                                      offsetof(ObjectEvent, Y), offsetof(ObjectEvent, Span),
+                                      offsetof(ObjectEvent, Kind)),
+                       sizeof(ObjectEvent)));
   return *dtype;
 }
 
 const py::dtype& object_dtype() {
-  static auto* dtype = new py::dtype(structured(
+  static auto* dtype = new py::dtype(structured_dtype(
       py::make_tuple("EndX", "EndY", "PathLength", "Flags"),
       py::make_tuple("<f8", "<f8", "<f8", "<u2"),
       py::make_tuple(offsetof(ObjectGeometry, EndX), offsetof(ObjectGeometry, EndY),

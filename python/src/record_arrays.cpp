@@ -54,12 +54,7 @@ py::dtype record_dtype(Array array) {
       offsets.append(field.offset);
     }
   });
-  py::dict layout;
-  layout["names"] = names;
-  layout["formats"] = formats;
-  layout["offsets"] = offsets;
-  layout["itemsize"] = sizeof(typename Array::Element);
-  return py::dtype::from_args(layout);
+  return structured_dtype(names, formats, offsets, sizeof(typename Array::Element));
 }
 
 py::dtype make_dtype(std::string_view name) {
@@ -96,6 +91,16 @@ void unknown_array(std::string_view name) {
   known += ", ";
   known += kDerivedArrayName;
   throw py::value_error("unknown array '" + std::string(name) + "' (known: " + known + ")");
+}
+
+py::dtype structured_dtype(py::sequence names, py::sequence formats, py::sequence offsets,
+                           std::size_t itemsize) {
+  py::dict layout;
+  layout["names"] = names;
+  layout["formats"] = formats;
+  layout["offsets"] = offsets;
+  layout["itemsize"] = itemsize;
+  return py::dtype::from_args(layout);
 }
 
 py::dtype array_dtype(std::string_view name) {

@@ -33,6 +33,10 @@ inline constexpr std::string_view kDerivedArrayName = "derived";
 // ValueError naming an unknown array.
 pybind11::dtype array_dtype(std::string_view name);
 
+// A structured dtype: fields by name, NumPy format and offset, over records of `itemsize` bytes.
+pybind11::dtype structured_dtype(pybind11::sequence names, pybind11::sequence formats,
+                                 pybind11::sequence offsets, std::size_t itemsize);
+
 // A read-only view of `count` elements at `data`, owned by `owner`.
 pybind11::array read_only_view(const pybind11::dtype& dtype, const void* data, std::size_t count,
                                std::size_t stride, pybind11::handle owner);

@@ -7,28 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "../../bench/beatmap_writer.h"
 #include "tarn/editable.hpp"
 #include "tarn/engine.h"
 
 namespace tarn::test {
 
-// splitmix64, so that a seed gives the same script everywhere.
-class EditRandom {
- public:
-  explicit EditRandom(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int64_t between(int64_t low, int64_t high) {
-    return low + static_cast<int64_t>(next() % static_cast<uint64_t>(high - low + 1));
-  }
-
- private:
-  uint64_t state_;
-};
+// The benchmark corpus's generator (splitmix64), so that a seed gives the same script everywhere.
+using EditRandom = bench::Random;
 
 // One edit: a setting, a text, a shift of every time (unless some time is near the format's
 // limit), a removed, copied, moved or repositioned object, swapped or removed timing points, an
